@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+
+#include "engine/shared_values.h"
+#include "platform/clock.h"
+#include "platform/sound_voice.h"
+
+namespace engine {
+
+// What the tone player needs of the main window. The button states are the only signals
+// between the play-control handlers and the player: Playit enabled means "stop", PauseMessage
+// disabled means "pause".
+struct KeyingWindow {
+    virtual ~KeyingWindow() = default;
+
+    virtual bool playitEnabled() const = 0;
+    virtual void setPlayitEnabled(bool enabled) = 0;
+    virtual bool pauseMessageEnabled() const = 0;
+    virtual void setPauseMessageEnabled(bool enabled) = 0;
+    virtual QString fileStatus() const = 0;
+    virtual void setFileStatus(const QString& caption) = 0;
+
+    // The check marks of the display menu items are the display settings themselves.
+    virtual bool showLettersOn() const = 0;
+    virtual bool showCodeOn() const = 0;
+
+    // Printing on the window surface, in the window's own coordinate units (pixels).
+    virtual void clearPrint() = 0;
+    virtual void printLine(const QString& line) = 0;
+    virtual int outerHeight() const = 0;
+    virtual int printY() const = 0;       // top of the next printed line
+    virtual int lineHeight() const = 0;   // height of one line in the window font
+
+    virtual SharedValues& shared() = 0;
+    virtual platform::Clock& clock() = 0;
+    virtual platform::SoundVoice& voice() = 0;
+
+    // Hands control to the event loop; the handlers that run here may change anything above.
+    virtual void yield() = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#include "platform/event_pump.h"
+
+#include <QCoreApplication>
+
+namespace platform {
+
+void pumpEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+// The system's one-voice note interface. One duration count is 3 ms; a 1-hertz note is silence.
+struct SoundVoice {
+    virtual ~SoundVoice() = default;
+    virtual bool open() = 0;                                                  // OpenSound
+    virtual void setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) = 0;  // SetVoiceSound
+    // StartSound: starts the queued note and returns at once. `at` is the moment on the
+    // player's clock at which the note belongs; the voice sounds it that moment plus one
+    // constant playout delay, so the rhythm does not depend on when the call was made.
+    virtual void startSound(Millis at) = 0;
+    virtual void close() = 0;                                                 // CloseSound
+    // How late, in ms, a note's `at` may be when startSound is called and still be sounded
+    // in time. The player restarts its element timeline when it falls behind by more.
+    virtual Millis playoutDelay() const { return 0; }
+};
+
+constexpr double kMillisPerCount = 3.0;
+
+// A voice that sounds nothing: used where no sound device can be opened.
+class SilentVoice final : public SoundVoice {
+public:
+    bool open() override { return false; }
+    void setVoiceSound(int, std::uint32_t, int) override {}
+    void startSound(Millis) override {}
+    void close() override {}
+};
+
+}  // namespace platform

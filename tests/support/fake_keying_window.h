@@ -1,0 +1,78 @@
+#pragma once
+// A main window for the tone player made of plain values; its event pump runs scripted actions
+// at chosen yields ("press Stop at the 3rd yield").
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+#include "engine/keying_window.h"
+#include "support/fakes.h"
+
+namespace fakes {
+
+class FakeKeyingWindow : public engine::KeyingWindow {
+public:
+    explicit FakeKeyingWindow(const QString& text = {}) {
+        values.PlayText = engine::toText(text);
+        values.codeTable.build();
+    }
+
+    engine::SharedValues values;
+    FakeClock fakeClock;
+    FakeVoice fakeVoice;
+
+    bool playit = true;
+    bool pause = false;
+    QString status = QStringLiteral("No file loaded to play");
+    bool letters = true;
+    bool code = true;
+    QStringList printed;  // lines since the last clear
+    int clears = 0;
+    int outer = 10000;
+    int lineH = 20;
+    int yields = 0;
+
+    void atYield(int n, std::function<void()> action) { m_actions[n] = std::move(action); }
+    void everyYield(std::function<void()> action) { m_every = std::move(action); }
+
+    bool playitEnabled() const override { return playit; }
+    void setPlayitEnabled(bool e) override { playit = e; }
+    bool pauseMessageEnabled() const override { return pause; }
+    void setPauseMessageEnabled(bool e) override { pause = e; }
+    QString fileStatus() const override { return status; }
+    void setFileStatus(const QString& c) override { status = c; }
+    bool showLettersOn() const override { return letters; }
+    bool showCodeOn() const override { return code; }
+    void clearPrint() override {
+        printed.clear();
+        ++clears;
+    }
+    void printLine(const QString& line) override { printed << line; }
+    int outerHeight() const override { return outer; }
+    int printY() const override { return static_cast<int>(printed.size()) * lineH; }
+    int lineHeight() const override { return lineH; }
+    engine::SharedValues& shared() override { return values; }
+    platform::Clock& clock() override { return fakeClock; }
+    platform::SoundVoice& voice() override { return fakeVoice; }
+    void yield() override {
+        ++yields;
+        if (auto it = m_actions.find(yields); it != m_actions.end()) {
+            auto action = std::move(it->second);
+            m_actions.erase(it);
+            action();
+        }
+        if (m_every) m_every();
+    }
+
+    // The play-control signals as the Stop, Pause and Continue buttons set them.
+    void pressStop() { playit = true; pause = false; }
+    void pressPause() { pause = false; }
+    void pressContinue() { pause = true; }
+
+private:
+    std::map<int, std::function<void()>> m_actions;
+    std::function<void()> m_every;
+};
+
+}  // namespace fakes
