@@ -1,0 +1,104 @@
+#pragma once
+// The main window as the practice handlers see it, made of plain values. Dialog answers and
+// chosen files are scripted; everything shown is recorded.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+#include "practice/main_window_port.h"
+#include "support/fake_keying_window.h"
+
+namespace fakes {
+
+class FixedLetters final : public practice::LetterSource {
+public:
+    std::deque<int> next;  // letters to draw, 0 = A; draws 0 once empty
+    int reseeds = 0;
+    void reseed() override { ++reseeds; }
+    int draw() override {
+        if (next.empty()) return 0;
+        const int n = next.front();
+        next.pop_front();
+        return n;
+    }
+};
+
+class FakeMainWindow : public practice::MainWindowPort, public FakeKeyingWindow {
+public:
+    using FakeKeyingWindow::FakeKeyingWindow;
+
+    QString eval;
+    bool evalShown = false;
+    bool cont = false;
+    QString message;
+    QString path = QStringLiteral("None");
+    QString viewCaption = QStringLiteral("&View File");
+    QString display;
+    FixedLetters letters_;
+
+    // Scripted answers of the letter entry dialog; the prompt of each question is recorded.
+    std::deque<QString> guesses;
+    QStringList prompts;
+    std::function<void()> whileGuessing;  // runs while the dialog is "open"
+    // Scripted results of the file chooser; the caption of each use is recorded.
+    std::deque<QString> chosenFiles;
+    QStringList chooserCaptions;
+    QStringList fileErrors;
+
+    QString evalCaption() const override { return eval; }
+    void setEvalCaption(const QString& c) override { eval = c; }
+    bool evalVisible() const override { return evalShown; }
+    void setEvalVisible(bool v) override { evalShown = v; }
+    bool continueEnabled() const override { return cont; }
+    void setContinueEnabled(bool e) override { cont = e; }
+    QString messageText() const override { return message; }
+    QString filePath() const override { return path; }
+    void setFilePath(const QString& c) override { path = c; }
+    QString viewTextFileCaption() const override { return viewCaption; }
+    void setViewTextFileCaption(const QString& c) override { viewCaption = c; }
+    QString text3() const override { return display; }
+    void setText3(const QString& t) override { display = t; }
+    void showGuessDialog(const QString& prompt) override {
+        prompts << prompt;
+        if (whileGuessing) whileGuessing();
+        values.GuessText = guesses.empty() ? QString() : guesses.front();
+        if (!guesses.empty()) guesses.pop_front();
+    }
+    QString chooseFile(const QString& caption) override {
+        chooserCaptions << caption;
+        if (chosenFiles.empty()) return {};
+        QString f = chosenFiles.front();
+        chosenFiles.pop_front();
+        return f;
+    }
+    void reportFileError(const QString& message) override { fileErrors << message; }
+    practice::LetterSource& letterSource() override { return letters_; }
+
+    // The message box as the user edits it: its change handler copies it into PlayText.
+    void typeMessage(const QString& text) {
+        message = text;
+        values.PlayText = engine::toText(text);
+    }
+
+    // KeyingWindow, resolved to the plain values of FakeKeyingWindow.
+    bool playitEnabled() const override { return FakeKeyingWindow::playitEnabled(); }
+    void setPlayitEnabled(bool e) override { FakeKeyingWindow::setPlayitEnabled(e); }
+    bool pauseMessageEnabled() const override { return FakeKeyingWindow::pauseMessageEnabled(); }
+    void setPauseMessageEnabled(bool e) override { FakeKeyingWindow::setPauseMessageEnabled(e); }
+    QString fileStatus() const override { return FakeKeyingWindow::fileStatus(); }
+    void setFileStatus(const QString& c) override { FakeKeyingWindow::setFileStatus(c); }
+    bool showLettersOn() const override { return FakeKeyingWindow::showLettersOn(); }
+    bool showCodeOn() const override { return FakeKeyingWindow::showCodeOn(); }
+    void clearPrint() override { FakeKeyingWindow::clearPrint(); }
+    void printLine(const QString& l) override { FakeKeyingWindow::printLine(l); }
+    int outerHeight() const override { return FakeKeyingWindow::outerHeight(); }
+    int printY() const override { return FakeKeyingWindow::printY(); }
+    int lineHeight() const override { return FakeKeyingWindow::lineHeight(); }
+    engine::SharedValues& shared() override { return FakeKeyingWindow::shared(); }
+    platform::Clock& clock() override { return FakeKeyingWindow::clock(); }
+    platform::SoundVoice& voice() override { return FakeKeyingWindow::voice(); }
+    void yield() override { FakeKeyingWindow::yield(); }
+};
+
+}  // namespace fakes
