@@ -451,7 +451,7 @@ void DittleyFrm::setShowLettersChecks(bool on) {
     ShowLettersOff->setChecked(!on);
 }
 void DittleyFrm::messageBox(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
     box.exec();
 }
 
