@@ -37,6 +37,7 @@ protected:
         practice::LoadTextFile_Click(w);
     }
     std::u32string loaded(std::string_view bytes) {
+        w.values.FileText = U"left from before";
         load(write(QStringLiteral("f.txt"), bytes));
         return w.values.FileText;
     }
