@@ -49,6 +49,9 @@ public:
     void PauseMessage_Click();
     void Continue_Click();
     void Stop_Click();
+    void LoadTextFile_Click();
+    void PlayTextFile_Click();
+    void ViewTextFile_Click();
     void Option333Hz_Click();
     void Option667Hz_Click();
     void Option1000Hz_Click();
