@@ -132,7 +132,8 @@ TEST(Settings, AGarbageOrUnreadableFileGivesTheDefaults) {
     {
         QFile garbage(dir.filePath("Dittley/Dittley.ini"));
         ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-        garbage.write(QByteArray("\x00\xff[[[=\n\x01Speed]]\n=\n", 20));
+        static const char bytes[] = "\x00\xff[[[=\n\x01Speed]]\n=\n";
+        garbage.write(bytes, sizeof bytes - 1);
     }
     platform::IniSettingsStore store;
     EXPECT_EQ(store.read("Dittley", "Speed", "1", "19"), "19");
