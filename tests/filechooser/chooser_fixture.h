@@ -47,16 +47,12 @@ struct FakeForm final : ChooserForm {
     int hides = 0;
     std::vector<FocusTarget> focus;
     QString label1;
-    std::vector<QString> label1History;
     // Width of the caption as the label would measure it; by default every caption fits.
     std::function<int(const QString&)> measure = [](const QString&) { return 0; };
 
     void hideForm() override { visible = false; ++hides; }
     void focusControl(FocusTarget target) override { focus.push_back(target); }
-    void setLabel1Caption(const QString& caption) override {
-        label1 = caption;
-        label1History.push_back(caption);
-    }
+    void setLabel1Caption(const QString& caption) override { label1 = caption; }
     int label1WidthTwips() const override { return measure(label1); }
 };
 

@@ -154,6 +154,7 @@ TEST_F(ChooseFileTest, TypedFullPathAndEnterCloseWithThatPathAndTheFolderCarries
         EXPECT_EQ(d.Text1->text(), "*.*");
         EXPECT_EQ(d.File1->currentRow(), -1);
         EXPECT_EQ(d.File1->count(), 1);
+        d.move(20, 30);  // the user moves it: the next use does not centre it again
         typeInto(d, file);
     });
     EXPECT_EQ(result, file);
@@ -165,6 +166,7 @@ TEST_F(ChooseFileTest, TypedFullPathAndEnterCloseWithThatPathAndTheFolderCarries
     // The next use is the same dialog in the folder of the last one; Esc cancels.
     const QString cancelled = use([&](GetFileFrm& d) {
         EXPECT_EQ(&d, first);
+        EXPECT_EQ(d.pos(), QPoint(20, 30));
         EXPECT_EQ(d.Label1->text(), at("docs"));
         EXPECT_EQ(d.Dir1->model().path(), at("docs"));
         EXPECT_EQ(d.FileTypes->count(), 1);
