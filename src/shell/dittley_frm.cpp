@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "engine/oscillator_controls.h"
+#include "filechooser/get_file_frm.h"
 #include "engine/settings.h"
 #include "platform/event_pump.h"
 #include "platform/twips.h"
@@ -421,7 +422,7 @@ void DittleyFrm::setViewTextFileCaption(const QString& caption) { ViewTextFile->
 QString DittleyFrm::text3() const { return withCrLf(Text3->toPlainText()); }
 void DittleyFrm::setText3(const QString& text) { Text3->setPlainText(withoutCr(text)); }
 void DittleyFrm::showGuessDialog(const QString&) {}
-QString DittleyFrm::chooseFile(const QString&) { return {}; }
+QString DittleyFrm::chooseFile(const QString& caption) { return filechooser::chooseFile(this, caption); }
 void DittleyFrm::reportFileError(const QString& message) {
     QMessageBox::warning(this, windowTitle(), message);
 }
