@@ -1,6 +1,5 @@
 #include "practice/get_guess_frm.h"
 
-#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/twips.h"
+#include "shell/fonts.h"
 
 namespace practice {
 
@@ -16,13 +16,6 @@ namespace {
 constexpr int kEnterKey = 13;
 constexpr int kMaxEntryLength = 5;
 const QColor kLabelBackground{192, 192, 192};
-
-QFont boldFont(const QString& family, qreal points) {
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
 
 }  // namespace
 
@@ -35,6 +28,9 @@ void GetGuessFrm::ask(QWidget* mainWindow, QWidget* selfTestPanel, const QString
     GetGuessFrm dialog(mainWindow, selfTestPanel, GuessText);
     dialog.Label->setText(prompt);
     dialog.exec();
+    // Not every window system hands activation back to the owner of a closed modal dialog;
+    // the user carries on in the main window with the keyboard.
+    if (mainWindow != nullptr) mainWindow->activateWindow();
 }
 
 GetGuessFrm::GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& GuessText)
@@ -43,7 +39,7 @@ GetGuessFrm::GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& G
     using platform::twipsRect;
     // CustomizeWindowHint without a title or button hint leaves only the thin fixed border.
     setFixedSize(twips(4140), twips(765));
-    setFont(boldFont(QStringLiteral("MS Sans Serif"), 8.25));
+    setFont(shell::msSansSerif());
 
     Label = new QLabel(kGuessDesignPrompt, this);
     Label->setObjectName(QStringLiteral("Label"));
@@ -62,7 +58,7 @@ GetGuessFrm::GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& G
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipsRect(90, 300, 1215, 360));
-    Text1->setFont(boldFont(QStringLiteral("Courier New"), 9.75));
+    Text1->setFont(shell::designFont(QStringLiteral("Courier New"), 9.75));
     Text1->setMaxLength(kMaxEntryLength);
     Text1->installEventFilter(this);
 

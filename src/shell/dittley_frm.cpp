@@ -20,7 +20,10 @@
 #include "engine/settings.h"
 #include "platform/event_pump.h"
 #include "platform/twips.h"
+#include "practice/clock_seeded_letters.h"
+#include "practice/get_guess_frm.h"
 #include "practice/play_control.h"
+#include "practice/self_test.h"
 #include "shell/fonts.h"
 #include "shell/main_window_ref.h"
 #include "shell/print_surface.h"
@@ -118,10 +121,12 @@ QString withoutCr(QString text) {
 
 DittleyFrm::Platform DittleyFrm::systemPlatform() {
     static platform::IniSettingsStore store;
+    static practice::ClockSeededLetters letters;
     Platform p;
     p.clock = &platform::systemClock();
     p.voice = std::make_unique<platform::SilentVoice>();
     p.settings = &store;
+    p.letters = &letters;
     p.endProgram = [] {
         // Everything worth keeping is on disk and the voice is closed: leave from wherever the
         // quit came, even from inside a playback's nested event handling.
@@ -293,6 +298,8 @@ void DittleyFrm::connectHandlers() {
     connect(PauseMessage, &QPushButton::clicked, this, &DittleyFrm::PauseMessage_Click);
     connect(Continue, &QPushButton::clicked, this, &DittleyFrm::Continue_Click);
     connect(Stop, &QPushButton::clicked, this, &DittleyFrm::Stop_Click);
+    connect(TestRcv, &QPushButton::clicked, this, &DittleyFrm::TestRcv_Click);
+    connect(TestSend, &QPushButton::clicked, this, &DittleyFrm::TestSend_Click);
 }
 
 void DittleyFrm::Form_Load() {
@@ -324,6 +331,8 @@ void DittleyFrm::Playit_Click() { practice::Playit_Click(*this); }
 void DittleyFrm::PauseMessage_Click() { practice::PauseMessage_Click(*this); }
 void DittleyFrm::Continue_Click() { practice::Continue_Click(*this); }
 void DittleyFrm::Stop_Click() { practice::Stop_Click(*this); }
+void DittleyFrm::TestRcv_Click() { practice::TestRcv_Click(*this); }
+void DittleyFrm::TestSend_Click() { practice::TestSend_Click(*this); }
 void DittleyFrm::Option333Hz_Click() { engine::ToneOption_Click(*this, 333); }
 void DittleyFrm::Option667Hz_Click() { engine::ToneOption_Click(*this, 667); }
 void DittleyFrm::Option1000Hz_Click() { engine::ToneOption_Click(*this, 1000); }
@@ -415,7 +424,9 @@ QString DittleyFrm::viewTextFileCaption() const { return ViewTextFile->text(); }
 void DittleyFrm::setViewTextFileCaption(const QString& caption) { ViewTextFile->setText(caption); }
 QString DittleyFrm::text3() const { return withCrLf(Text3->toPlainText()); }
 void DittleyFrm::setText3(const QString& text) { Text3->setPlainText(withoutCr(text)); }
-void DittleyFrm::showGuessDialog(const QString&) {}
+void DittleyFrm::showGuessDialog(const QString& prompt) {
+    practice::GetGuessFrm::ask(this, Panel3D5, prompt, m_values.GuessText);
+}
 QString DittleyFrm::chooseFile(const QString&) { return {}; }
 void DittleyFrm::reportFileError(const QString& message) {
     QMessageBox::warning(this, windowTitle(), message);

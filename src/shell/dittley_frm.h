@@ -49,6 +49,8 @@ public:
     void PauseMessage_Click();
     void Continue_Click();
     void Stop_Click();
+    void TestRcv_Click();
+    void TestSend_Click();
     void Option333Hz_Click();
     void Option667Hz_Click();
     void Option1000Hz_Click();

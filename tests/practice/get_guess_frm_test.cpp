@@ -3,44 +3,26 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 #include <functional>
 
 #include "platform/twips.h"
 #include "practice/get_guess_frm.h"
+#include "support/guess_dialog_answer.h"
 #include "support/qt_printers.h"
 
 namespace {
 
 using platform::twips;
 using platform::twipsRect;
+using fakes::GuessDialogAnswer;
 using practice::GetGuessFrm;
 
 bool waitFor(const std::function<bool()>& done) {
     for (int i = 0; i < 200 && !done(); ++i) QTest::qWait(10);
     return done();
-}
-
-// Answers the dialog that ask() is about to show. Whatever `answer` does, a dialog still open
-// afterwards is confirmed, so a failing test cannot hang in the modal loop.
-void whenAsked(std::function<void(GetGuessFrm&)> answer) {
-    QTimer::singleShot(0, [answer = std::move(answer)] {
-        QPointer<GetGuessFrm> d;
-        waitFor([&] { return (d = qobject_cast<GetGuessFrm*>(QApplication::activeModalWidget())) != nullptr; });
-        if (!d) {
-            ADD_FAILURE() << "no modal letter entry dialog";
-            return;
-        }
-        answer(*d);
-        if (d && d->isVisible()) {
-            ADD_FAILURE() << "the dialog was left open";
-            d->OK->click();
-        }
-    });
 }
 
 // A main window with its Self Test panel, away from the screen's top left corner.
@@ -97,17 +79,19 @@ TEST(GetGuessFrm, AsksModallyUnderTheSelfTestPanelAndStartsEmptyEveryTime) {
     QString guess = QStringLiteral("left over");
     QStringList seen;
     for (const QString& typed : {QStringLiteral("abc"), QStringLiteral("-.")}) {
-        whenAsked([&](GetGuessFrm& d) {
+        GuessDialogAnswer answer([&](GetGuessFrm& d) {
             EXPECT_EQ(d.pos(), underPanel);
             EXPECT_EQ(d.parentWidget(), &main.window);
-            EXPECT_TRUE(d.isModal());
+            EXPECT_EQ(QApplication::activeModalWidget(), &d);
             EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == d.Text1; }));
             seen << d.Label->text() + "|" + d.Text1->text() + "|" + guess;
             QTest::keyClicks(d.Text1, typed);
             QTest::keyClick(d.Text1, Qt::Key_Return);
         });
         GetGuessFrm::ask(&main.window, main.panel, QStringLiteral("Enter code for ") + typed, guess);
+        EXPECT_EQ(answer.shown, 1);
         EXPECT_EQ(guess, typed);
+        EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &main.window; }));
     }
     // The box is empty at each question, and opening never clears the last answer.
     EXPECT_EQ(seen, (QStringList{"Enter code for abc||left over", "Enter code for -.||abc"}));
@@ -127,13 +111,14 @@ TEST(GetGuessFrm, EnterOrOkHandsBackTheEntryUnchanged) {
     for (const auto& c : cases) {
         QString guess = QStringLiteral("before");
         int accepted = 0;
-        whenAsked([&](GetGuessFrm& d) {
+        GuessDialogAnswer answer([&](GetGuessFrm& d) {
             QObject::connect(&d, &QDialog::accepted, [&] { ++accepted; });
             QTest::keyClicks(d.Text1, c.typed);
             c.confirm(d);
             EXPECT_FALSE(d.isVisible()) << c.typed;
         });
         GetGuessFrm::ask(&main.window, main.panel, QStringLiteral("Enter Letter"), guess);
+        EXPECT_EQ(answer.shown, 1);
         EXPECT_EQ(guess, c.guess) << c.typed;
         EXPECT_EQ(accepted, 1) << c.typed;
     }
@@ -143,7 +128,7 @@ TEST(GetGuessFrm, EscapeAndCloseRequestsLeaveItOpen) {
     MainWindow main;
     QString guess = QStringLiteral("before");
     QStringList seen;
-    whenAsked([&](GetGuessFrm& d) {
+    GuessDialogAnswer answer([&](GetGuessFrm& d) {
         QTest::keyClicks(d.Text1, "e");
         QTest::keyClick(d.Text1, Qt::Key_Escape);
         QTest::keyClick(&d, Qt::Key_Escape);
