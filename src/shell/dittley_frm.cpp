@@ -24,6 +24,7 @@
 #include "practice/get_guess_frm.h"
 #include "practice/play_control.h"
 #include "practice/self_test.h"
+#include "practice/text_file.h"
 #include "shell/fonts.h"
 #include "shell/main_window_ref.h"
 #include "shell/print_surface.h"
@@ -42,8 +43,6 @@ const QColor kDarkRed(192, 0, 0);
 const QColor kGreen(0, 255, 0);
 const QColor kWhite(255, 255, 255);
 
-const QString kViewFile = QStringLiteral("&View File");
-const QString kHideFile = QStringLiteral("&Hide File");
 
 void setBackground(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
@@ -182,18 +181,18 @@ void DittleyFrm::buildControls() {
     Panel3D1 = panel(client, kGrey, twipsRect(4920, 180, 4350, 3990));
     Label8 = label(Panel3D1, QStringLiteral("TEXT FILE OPERATIONS"), kGrey, twipsRect(1080, 255, 2295, 240));
     Label4 = label(Panel3D1, QStringLiteral("Play Status:"), kGrey, twipsRect(420, 600, 1110, 210));
-    FileStatus = label(Panel3D1, QStringLiteral("No file loaded to play"), kGrey, twipsRect(1635, 600, 2415, 210));
+    FileStatus = label(Panel3D1, practice::kFileStatusAtStartUp, kGrey, twipsRect(1635, 600, 2415, 210));
     LoadLabel = label(Panel3D1, QStringLiteral("File Loaded:"), kGrey, twipsRect(420, 915, 1155, 210));
     QFont underlined = LoadLabel->font();
     underlined.setUnderline(true);
     LoadLabel->setFont(underlined);
-    FilePath = label(Panel3D1, QStringLiteral("None"), kGrey, twipsRect(420, 1155, 3720, 300));
+    FilePath = label(Panel3D1, practice::kFilePathAtStartUp, kGrey, twipsRect(420, 1155, 3720, 300));
     FilePath->setWordWrap(true);
     Label5 = label(Panel3D1, QStringLiteral("File Display"), kGrey, twipsRect(420, 1500, 1635, 210));
     Text3 = textBox(Panel3D1, twipsRect(375, 1740, 3525, 1320));
-    LoadTextFile = button(Panel3D1, QStringLiteral("&Load File"), twipsRect(390, 3210, 1150, 500));
-    PlayTextFile = button(Panel3D1, QStringLiteral("Play &File"), twipsRect(1635, 3210, 1150, 500));
-    ViewTextFile = button(Panel3D1, kViewFile, twipsRect(2895, 3210, 1150, 500));
+    LoadTextFile = button(Panel3D1, practice::kLoadTextFileCaption, twipsRect(390, 3210, 1150, 500));
+    PlayTextFile = button(Panel3D1, practice::kPlayTextFileCaption, twipsRect(1635, 3210, 1150, 500));
+    ViewTextFile = button(Panel3D1, practice::kViewFileCaption, twipsRect(2895, 3210, 1150, 500));
 
     LabPlayCaption = label(client,
                            QStringLiteral("Enter or change message in box below.  Then click on \"Play Message\"."),
@@ -300,6 +299,9 @@ void DittleyFrm::connectHandlers() {
     connect(Stop, &QPushButton::clicked, this, &DittleyFrm::Stop_Click);
     connect(TestRcv, &QPushButton::clicked, this, &DittleyFrm::TestRcv_Click);
     connect(TestSend, &QPushButton::clicked, this, &DittleyFrm::TestSend_Click);
+    connect(LoadTextFile, &QPushButton::clicked, this, &DittleyFrm::LoadTextFile_Click);
+    connect(PlayTextFile, &QPushButton::clicked, this, &DittleyFrm::PlayTextFile_Click);
+    connect(ViewTextFile, &QPushButton::clicked, this, &DittleyFrm::ViewTextFile_Click);
 }
 
 void DittleyFrm::Form_Load() {
@@ -333,6 +335,9 @@ void DittleyFrm::Continue_Click() { practice::Continue_Click(*this); }
 void DittleyFrm::Stop_Click() { practice::Stop_Click(*this); }
 void DittleyFrm::TestRcv_Click() { practice::TestRcv_Click(*this); }
 void DittleyFrm::TestSend_Click() { practice::TestSend_Click(*this); }
+void DittleyFrm::LoadTextFile_Click() { practice::LoadTextFile_Click(*this); }
+void DittleyFrm::PlayTextFile_Click() { practice::PlayTextFile_Click(*this); }
+void DittleyFrm::ViewTextFile_Click() { practice::ViewTextFile_Click(*this); }
 void DittleyFrm::Option333Hz_Click() { engine::ToneOption_Click(*this, 333); }
 void DittleyFrm::Option667Hz_Click() { engine::ToneOption_Click(*this, 667); }
 void DittleyFrm::Option1000Hz_Click() { engine::ToneOption_Click(*this, 1000); }
@@ -367,7 +372,7 @@ bool DittleyFrm::resolveAccessKeyClash(int key) {
         else menuBar()->setActiveAction(Settings->menuAction());
         return true;
     }
-    if (key == Qt::Key_H && ViewTextFile->text() == kHideFile) {
+    if (key == Qt::Key_H && ViewTextFile->text() == practice::kHideFileCaption) {
         ViewTextFile->click();
         return true;
     }
@@ -380,7 +385,7 @@ bool DittleyFrm::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
         const bool clash = key->modifiers() == Qt::AltModifier &&
-                           (key->key() == Qt::Key_S || (key->key() == Qt::Key_H && ViewTextFile->text() == kHideFile));
+                           (key->key() == Qt::Key_S || (key->key() == Qt::Key_H && ViewTextFile->text() == practice::kHideFileCaption));
         if (clash && widget != nullptr && widget->window() == this && isActiveWindow()) {
             if (type == QEvent::ShortcutOverride) {
                 event->accept();  // deliver it as a key press instead of an ambiguous shortcut
@@ -462,7 +467,7 @@ void DittleyFrm::setShowLettersChecks(bool on) {
     ShowLettersOff->setChecked(!on);
 }
 void DittleyFrm::messageBox(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
     box.exec();
 }
 

@@ -51,6 +51,9 @@ public:
     void Stop_Click();
     void TestRcv_Click();
     void TestSend_Click();
+    void LoadTextFile_Click();
+    void PlayTextFile_Click();
+    void ViewTextFile_Click();
     void Option333Hz_Click();
     void Option667Hz_Click();
     void Option1000Hz_Click();

@@ -182,7 +182,8 @@ protected:
 TEST_F(AccessKeys, UniqueLettersPressTheirButtons) {
     const std::pair<Qt::Key, QAbstractButton*> keys[] = {
         {Qt::Key_R, t->TestRcv}, {Qt::Key_E, t->TestSend}, {Qt::Key_C, t->Continue}, {Qt::Key_M, t->Playit},
-        {Qt::Key_L, t->LoadTextFile}, {Qt::Key_F, t->PlayTextFile}, {Qt::Key_V, t->ViewTextFile},
+        {Qt::Key_V, t->ViewTextFile},  // before L: a load toggles the caption away from "&View File"
+        {Qt::Key_L, t->LoadTextFile}, {Qt::Key_F, t->PlayTextFile},
         {Qt::Key_3, t->Option333Hz}, {Qt::Key_6, t->Option667Hz}, {Qt::Key_1, t->Option1000Hz},
         {Qt::Key_0, t->Optionwpm[2]}, {Qt::Key_2, t->Optionwpm[4]}, {Qt::Key_P, t->PauseMessage}};
     t->Continue->setEnabled(true);
