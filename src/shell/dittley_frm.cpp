@@ -21,7 +21,10 @@
 #include "engine/settings.h"
 #include "platform/event_pump.h"
 #include "platform/twips.h"
+#include "practice/clock_seeded_letters.h"
+#include "practice/get_guess_frm.h"
 #include "practice/play_control.h"
+#include "practice/self_test.h"
 #include "practice/text_file.h"
 #include "shell/fonts.h"
 #include "shell/main_window_ref.h"
@@ -118,10 +121,12 @@ QString withoutCr(QString text) {
 
 DittleyFrm::Platform DittleyFrm::systemPlatform() {
     static platform::IniSettingsStore store;
+    static practice::ClockSeededLetters letters;
     Platform p;
     p.clock = &platform::systemClock();
     p.voice = std::make_unique<platform::SilentVoice>();
     p.settings = &store;
+    p.letters = &letters;
     p.endProgram = [] {
         // Everything worth keeping is on disk and the voice is closed: leave from wherever the
         // quit came, even from inside a playback's nested event handling.
@@ -293,6 +298,8 @@ void DittleyFrm::connectHandlers() {
     connect(PauseMessage, &QPushButton::clicked, this, &DittleyFrm::PauseMessage_Click);
     connect(Continue, &QPushButton::clicked, this, &DittleyFrm::Continue_Click);
     connect(Stop, &QPushButton::clicked, this, &DittleyFrm::Stop_Click);
+    connect(TestRcv, &QPushButton::clicked, this, &DittleyFrm::TestRcv_Click);
+    connect(TestSend, &QPushButton::clicked, this, &DittleyFrm::TestSend_Click);
     connect(LoadTextFile, &QPushButton::clicked, this, &DittleyFrm::LoadTextFile_Click);
     connect(PlayTextFile, &QPushButton::clicked, this, &DittleyFrm::PlayTextFile_Click);
     connect(ViewTextFile, &QPushButton::clicked, this, &DittleyFrm::ViewTextFile_Click);
@@ -327,6 +334,8 @@ void DittleyFrm::Playit_Click() { practice::Playit_Click(*this); }
 void DittleyFrm::PauseMessage_Click() { practice::PauseMessage_Click(*this); }
 void DittleyFrm::Continue_Click() { practice::Continue_Click(*this); }
 void DittleyFrm::Stop_Click() { practice::Stop_Click(*this); }
+void DittleyFrm::TestRcv_Click() { practice::TestRcv_Click(*this); }
+void DittleyFrm::TestSend_Click() { practice::TestSend_Click(*this); }
 void DittleyFrm::LoadTextFile_Click() { practice::LoadTextFile_Click(*this); }
 void DittleyFrm::PlayTextFile_Click() { practice::PlayTextFile_Click(*this); }
 void DittleyFrm::ViewTextFile_Click() { practice::ViewTextFile_Click(*this); }
@@ -421,7 +430,9 @@ QString DittleyFrm::viewTextFileCaption() const { return ViewTextFile->text(); }
 void DittleyFrm::setViewTextFileCaption(const QString& caption) { ViewTextFile->setText(caption); }
 QString DittleyFrm::text3() const { return withCrLf(Text3->toPlainText()); }
 void DittleyFrm::setText3(const QString& text) { Text3->setPlainText(withoutCr(text)); }
-void DittleyFrm::showGuessDialog(const QString&) {}
+void DittleyFrm::showGuessDialog(const QString& prompt) {
+    practice::GetGuessFrm::ask(this, Panel3D5, prompt, m_values.GuessText);
+}
 QString DittleyFrm::chooseFile(const QString& caption) { return filechooser::chooseFile(this, caption); }
 void DittleyFrm::reportFileError(const QString& message) {
     QMessageBox::warning(this, windowTitle(), message);

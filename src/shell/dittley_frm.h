@@ -49,6 +49,8 @@ public:
     void PauseMessage_Click();
     void Continue_Click();
     void Stop_Click();
+    void TestRcv_Click();
+    void TestSend_Click();
     void LoadTextFile_Click();
     void PlayTextFile_Click();
     void ViewTextFile_Click();
