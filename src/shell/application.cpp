@@ -1,0 +1,19 @@
+#include "shell/application.h"
+
+#include <QApplication>
+
+#include "shell/dittley_frm.h"
+#include "shell/fonts.h"
+
+namespace shell {
+
+int run(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("Dittley"));
+    installFontSubstitutes();
+    auto* main = new DittleyFrm(DittleyFrm::systemPlatform());
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->Form_Load();
+    return app.exec();
+}
+
+}  // namespace shell
