@@ -38,11 +38,11 @@ QLabel* label(QWidget* parent, const QString& caption, const QRect& at) {
     return l;
 }
 
-QLabel* image(QWidget* parent, const QString& path, const QRect& at) {
+QLabel* image(QWidget* parent, const QPixmap& picture, const QRect& at) {
     auto* l = new QLabel(parent);
     l->setGeometry(at);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (!path.isEmpty()) l->setPixmap(QPixmap(path));
+    l->setPixmap(picture);
     return l;
 }
 
@@ -68,7 +68,7 @@ AboutFrm::AboutFrm(QWidget* mainWindowRef)
     : QDialog(mainWindowRef, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_mainWindowRef(mainWindowRef) {
     setWindowTitle(QStringLiteral("About"));
-    setWindowIcon(QIcon(kSmileIconPath));
+    setWindowIcon(QIcon(smileFace()));
     setFixedSize(twips(5820), twips(5670));
     setFont(boldFont(QStringLiteral("Arial"), 8.25));
     setBackground(this, kLightGrey);
@@ -94,7 +94,7 @@ AboutFrm::AboutFrm(QWidget* mainWindowRef)
                           twipsRect(210, 840, 3525, 210));
     autoSize(Compatibility);
 
-    IconImage = image(this, QString(), twipsRect(105, 240, 660, 645));
+    IconImage = image(this, QPixmap(), twipsRect(105, 240, 660, 645));
     IconImage->setAlignment(Qt::AlignCenter);
     Description = label(this, QString(), twipsRect(2625, 1515, 105, 240));
     Description->setFont(boldFont(QStringLiteral("MS Sans Serif"), 8.25));
@@ -113,8 +113,8 @@ AboutFrm::AboutFrm(QWidget* mainWindowRef)
     OK->setDefault(true);
     connect(OK, &QPushButton::clicked, this, &AboutFrm::OK_Click);
 
-    Image2 = image(this, kStraightFaceIconPath, twipsRect(4380, 5220, 480, 480));
-    Image1 = image(this, kSmileIconPath, twipsRect(3540, 5220, 480, 480));  // in front
+    Image2 = image(this, straightFace(), twipsRect(4380, 5220, 480, 480));
+    Image1 = image(this, smileFace(), twipsRect(3540, 5220, 480, 480));  // in front
     OK->setFocus();
 
     Form_Load();

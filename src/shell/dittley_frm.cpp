@@ -140,7 +140,7 @@ DittleyFrm::DittleyFrm(Platform platform, QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("DittleyFrm"));
     setWindowTitle(QStringLiteral("Dittley"));
     setFont(msSansSerif());
-    setWindowIcon(QIcon(kMainWindowIconPath));
+    setWindowIcon(mainWindowIcon());
     CMDialog1 = new CommonDialog(this, m_platform.helpViewer);
     buildControls();
     buildMenus();

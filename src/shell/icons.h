@@ -1,11 +1,12 @@
 #pragma once
-#include <QString>
+#include <QIcon>
+#include <QPixmap>
 
 namespace shell {
 
 // The three icons, drawn by icons/make_icons.py and built into the program.
-inline const QString kMainWindowIconPath = QStringLiteral(":/shell/dittley.png");
-inline const QString kSmileIconPath = QStringLiteral(":/shell/smile.png");
-inline const QString kStraightFaceIconPath = QStringLiteral(":/shell/straight.png");
+QIcon mainWindowIcon();
+QPixmap smileFace();
+QPixmap straightFace();
 
 }  // namespace shell
