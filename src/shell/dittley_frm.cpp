@@ -26,9 +26,14 @@
 #include "practice/play_control.h"
 #include "practice/self_test.h"
 #include "practice/text_file.h"
+#include "shell/about_frm.h"
 #include "shell/fonts.h"
+#include "shell/help/common_dialog.h"
+#include "shell/help/help_file.h"
+#include "shell/icons.h"
 #include "shell/main_window_ref.h"
 #include "shell/print_surface.h"
+#include "shell/startup_frm.h"
 
 namespace shell {
 
@@ -140,6 +145,8 @@ DittleyFrm::DittleyFrm(Platform platform, QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("DittleyFrm"));
     setWindowTitle(QStringLiteral("Dittley"));
     setFont(msSansSerif());
+    setWindowIcon(mainWindowIcon());
+    CMDialog1 = new CommonDialog(this, m_platform.helpViewer);
     buildControls();
     buildMenus();
     setTabOrder();
@@ -292,6 +299,8 @@ void DittleyFrm::connectHandlers() {
     connect(ShowLettersOn, &QAction::triggered, this, &DittleyFrm::ShowLettersOn_Click);
     connect(ShowLettersOff, &QAction::triggered, this, &DittleyFrm::ShowLettersOff_Click);
     connect(Exit_DittleyFrm, &QAction::triggered, this, &DittleyFrm::Exit_DittleyFrm_Click);
+    connect(Main_Help, &QAction::triggered, this, &DittleyFrm::Main_Help_Click);
+    connect(CopyRightNot, &QAction::triggered, this, &DittleyFrm::CopyRightNot_Click);
 
     connect(TxtMessage, &QPlainTextEdit::textChanged, this, &DittleyFrm::TxtMessage_Change);
     connect(Playit, &QPushButton::clicked, this, &DittleyFrm::Playit_Click);
@@ -312,12 +321,15 @@ void DittleyFrm::Form_Load() {
     m_values.timing = engine::kLoadTiming;
     m_values.ToneFrequency = engine::kLoadToneFrequency;
     voice().open();
+    m_values.HelpFilePath = helpFilePathOfProgram();
+    CMDialog1->setHelpFile(m_values.HelpFilePath);
     engine::LoadSettings(*this);
     show();
     // The frame is known only once the window is shown; centre again on the outer size.
     if (frameGeometry().size() != size()) centreOnScreen();
     TxtMessage->setFocus();
     m_values.LoadingSettings = false;
+    unloadStartupFrm();
 }
 
 void DittleyFrm::centreOnScreen() {
@@ -350,11 +362,26 @@ void DittleyFrm::ShowLettersOff_Click() { engine::ShowLettersOff_Click(*this); }
 void DittleyFrm::Exit_DittleyFrm_Click() { QuitProgram(); }
 void DittleyFrm::SaveOptions() { engine::SaveOptions(*this); }
 
+// --- Help menu ---
+
+void DittleyFrm::Main_Help_Click() {
+    CMDialog1->setHelpCommand(platform::kHelpContents);
+    CMDialog1->setAction(CommonDialog::kActionHelp);
+}
+
+void DittleyFrm::CopyRightNot_Click() {
+    // Modal: a playback that yielded to this handler waits here until About is closed.
+    AboutFrm about(MainWindowRef);
+    about.exec();
+}
+
 void DittleyFrm::QuitProgram() {
     // The Quit item and the window's close both come here; only the first one runs.
     if (m_quitting) return;
     m_quitting = true;
     voice().close();
+    CMDialog1->setHelpCommand(platform::kHelpQuit);
+    CMDialog1->setAction(CommonDialog::kActionHelp);
     SaveOptions();
     if (m_platform.endProgram) m_platform.endProgram();
 }
