@@ -5,9 +5,11 @@
 namespace platform {
 
 namespace {
-// The loop's natural frequency and damping: a time constant of about two seconds averages the
-// report jitter away and still follows a device clock that is a few hundred ppm off.
-constexpr double kNaturalRadPerSecond = 0.5;
+// The loop's natural frequency and damping. Through a sound server the reports wander by a
+// millisecond or so over seconds without the output really moving; a time constant of a minute
+// keeps that wander out of the rhythm (it moves notes by at most some 30 us per second) and still
+// follows a device clock that runs tens of ppm fast or slow.
+constexpr double kNaturalRadPerSecond = 1.0 / 60.0;
 constexpr double kDamping = 1.0;
 constexpr double kMaxDrift = 1e-3;
 }  // namespace

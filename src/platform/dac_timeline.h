@@ -7,7 +7,8 @@ namespace platform {
 // reports when its first sample will reach the DAC; those reports jitter by a fraction of a
 // millisecond, while the sample count is exact. So the mapping follows the sample count and is
 // steered slowly (a second-order loop on offset and rate) towards the reports: notes keep their
-// rhythm to a few microseconds and the mapping still follows a device clock that runs fast or slow.
+// rhythm to a few hundredths of a millisecond and the mapping still follows a device clock that
+// runs fast or slow.
 class DacTimeline {
 public:
     static constexpr double kSettleSeconds = 0.05;   // reports of the start-up burst are skipped

@@ -1,8 +1,13 @@
 #include "platform/portaudio_voice.h"
 
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -29,9 +34,10 @@ constexpr double kSampleRate = 48000.0;
 constexpr int kVoice = 1;
 // The total delay from stamp to sound aims at this, and the slack the player gets is what is left
 // after the output path; the click-to-tone latency stays under 30 ms with it.
-constexpr double kTargetDelayMs = 24.0;
+constexpr double kTargetDelayMs = 27.0;
+constexpr double kSuggestedLatencySeconds = 0.012;
 constexpr double kMinSlackMs = 4.0;
-constexpr double kSchedulingMarginMs = 3.0;  // late callbacks on a loaded machine
+constexpr double kSchedulingMarginMs = 2.0;  // late callbacks on a loaded machine
 constexpr Millis kSlackBeforeReady = 5;
 
 #if DITTLEY_HAVE_ALSA
@@ -111,8 +117,41 @@ int callback(const void*, void* output, unsigned long frames, const PaStreamCall
 }
 }  // namespace
 
+// Some sound plugins write straight to stderr while devices are probed (the JACK plugin warns
+// about long client names, for one). Nothing else of this program prints, so stderr goes to
+// /dev/null for the few hundred milliseconds of probing.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        m_saved = ::fcntl(2, F_DUPFD_CLOEXEC, 0);
+        if (m_saved >= 0) ::dup2(null, 2);
+        ::close(null);
+    }
+    ~QuietStderr() {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
+std::mutex& probingMutex() {
+    static std::mutex m;
+    return m;
+}
+
 void PortAudioVoice::Engine::run() {
     silenceSoundLibraries();
+    std::unique_lock probing(probingMutex());
+    std::optional<QuietStderr> quiet(std::in_place);
     if (Pa_Initialize() != paNoError) {
         finish(State::Failed);
         return;
@@ -125,7 +164,8 @@ void PortAudioVoice::Engine::run() {
         params.device = device;
         params.channelCount = 1;
         params.sampleFormat = paFloat32;
-        params.suggestedLatency = info->defaultLowOutputLatency;
+        // Below about 12 ms the path through a sound server drops out whenever the machine is busy.
+        params.suggestedLatency = std::max(info->defaultLowOutputLatency, kSuggestedLatencySeconds);
         double rate = kSampleRate;
         if (Pa_IsFormatSupported(nullptr, &params, rate) != paFormatIsSupported) rate = info->defaultSampleRate;
         synth.emplace(rate);
@@ -133,6 +173,9 @@ void PortAudioVoice::Engine::run() {
         if (Pa_OpenStream(&stream, nullptr, &params, rate, paFramesPerBufferUnspecified, paNoFlag, callback, this) !=
             paNoError)
             stream = nullptr;
+        // A real-time callback thread where the system allows it; without, it runs as it is.
+        const PaHostApiInfo* api = stream != nullptr ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
+        if (api != nullptr && api->type == paALSA) PaAlsa_EnableRealtimeScheduling(stream, 1);
         if (stream != nullptr && Pa_StartStream(stream) != paNoError) {
             Pa_CloseStream(stream);
             stream = nullptr;
@@ -143,6 +186,8 @@ void PortAudioVoice::Engine::run() {
         finish(State::Failed);
         return;
     }
+    quiet.reset();
+    probing.unlock();
     {
         std::unique_lock lock(mutex);
         state = State::Running;
@@ -150,9 +195,13 @@ void PortAudioVoice::Engine::run() {
         wake.wait(lock, [&] { return closeRequested.load(); });
     }
     // Abort rather than drain: the playback is over, and a server that went away cannot drain.
+    probing.lock();
+    quiet.emplace();
     Pa_AbortStream(stream);
     Pa_CloseStream(stream);
     Pa_Terminate();
+    quiet.reset();
+    probing.unlock();
     finish(State::Closed);
 }
 
