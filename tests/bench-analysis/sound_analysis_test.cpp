@@ -91,8 +91,9 @@ TEST(SoundAnalysis, BandLevelsAgainstTheCarrier) {
 
     // Hard keying splatters far more than raised-cosine keying of the same timeline.
     const auto notes = keyed({".-.. --- -", "-.-. .--."}, 0.05);
-    const auto soft = bench::powerSpectrum(bench::idealKeying(notes, 667, kRate, 96000, 0.4), 16384);
-    bench::Signal hard(96000, 0.0f);
+    const std::size_t length = static_cast<std::size_t>((notes.back().end + 0.1) * kRate);
+    const auto soft = bench::powerSpectrum(bench::idealKeying(notes, 667, kRate, length, 0.4), 16384);
+    bench::Signal hard(length, 0.0f);
     for (const auto& n : notes)
         for (auto i = static_cast<std::size_t>(n.start * kRate); i < static_cast<std::size_t>(n.end * kRate); ++i)
             hard[i] = static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 667 * static_cast<double>(i) / kRate));
