@@ -152,7 +152,7 @@ int g_met = 0, g_notMet = 0;
 void row(const std::string& figure, const std::string& value, const std::string& target, std::optional<bool> met) {
     const char* verdict = !met ? "n/a" : (*met ? "met" : "NOT MET");
     if (met) (*met ? g_met : g_notMet)++;
-    std::printf("| %-58s | %-30s | %-22s | %-7s |\n", figure.c_str(), value.c_str(), target.c_str(), verdict);
+    std::printf("| %-58s | %-36s | %-22s | %-7s |\n", figure.c_str(), value.c_str(), target.c_str(), verdict);
 }
 
 std::string fmt(const char* f, double a) {
@@ -171,8 +171,8 @@ std::string fmt2(const char* f, double a, double c) {
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const QString dir = QString::fromLocal8Bit(argv[1]);
-    std::printf("| %-58s | %-30s | %-22s | %-7s |\n", "figure", "measured", "target", "verdict");
-    std::printf("|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(32, '-').c_str(), std::string(24, '-').c_str(),
+    std::printf("| %-58s | %-36s | %-22s | %-7s |\n", "figure", "measured", "target", "verdict");
+    std::printf("|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(38, '-').c_str(), std::string(24, '-').c_str(),
                 std::string(9, '-').c_str());
 
     // 1, 2, 3, 4 at 20 wpm 667 Hz; rhythm at the other speeds.
@@ -180,8 +180,10 @@ int main(int argc, char** argv) {
     const struct { const char* name; const char* label; } speeds[] = {{"w5", "5"}, {"w10", "10"}, {"w15", "15"}, {"w20", "20"}};
     for (const auto& s : speeds) {
         const Measured r = std::string(s.name) == "w20" ? main : measure(dir, s.name, false);
+        const auto d = readDriver(dir + "/" + s.name + ".notes");
+        const double under = d ? d->values.at("underflows") : 0;
         row(std::string("1. rhythm, ") + s.label + " wpm 667 Hz >= 30 s: worst edge off the timeline",
-            r.ok ? fmt2("%.3f ms (%.0f tones)", r.rhythmMaxMs, r.matched) : "no recording", "<= 0.1 ms",
+            r.ok ? fmt2("%.3f ms (%.0f tones, ", r.rhythmMaxMs, r.matched) + fmt("%.0f underflows)", under) : "no recording", "<= 0.1 ms",
             r.ok ? std::optional<bool>(r.rhythmMaxMs <= 0.1 && r.matched == r.expectedTones) : false);
     }
     if (!main.ok) return 1;
@@ -231,7 +233,7 @@ int main(int argc, char** argv) {
     const auto repaintRun = readDriver(dir + "/repaint.notes");
     if (repaint.ok) {
         row(fmt("8. %.0f ms repaint per yield: worst edge off the timeline", repaintRun->values.count("repaint_ms") ? repaintRun->values.at("repaint_ms") : 0),
-            fmt("%.3f ms", repaint.rhythmMaxMs), "<= 0.1 ms", repaint.rhythmMaxMs <= 0.1);
+            fmt("%.3f ms", repaint.rhythmMaxMs) + fmt(" (%.0f underflows)", repaintRun->values.at("underflows")), "<= 0.1 ms", repaint.rhythmMaxMs <= 0.1);
         row("8.   playback end vs the unstretched timeline", fmt("%+.1f ms", repaint.durationStretchMs), "< 5 ms", std::abs(repaint.durationStretchMs) < 5);
     }
     std::printf("\n%d met, %d not met. CPU figure: the driver dittley_sound_driver (real PlayMorse, SteadyClock,\n"

@@ -33,7 +33,7 @@ TEST(PortAudioVoice, TheServerStoppedMidPlaybackLeavesThePlayerOnTimeAndResponsi
 
     EXPECT_TRUE(killed);
     EXPECT_EQ(w.recorder.notes.size(), 11u);
-    EXPECT_GE(played, 2.340);
+    EXPECT_GE(played, 2.340 - 0.001);  // the clock counts whole milliseconds
     EXPECT_LT(played, 2.340 + 0.15);
     EXPECT_LT(longestBetweenYields, 0.390 + 0.1);  // the longest stretch without a yield: rest + letter wait
     EXPECT_LT(closed, 1.2);
