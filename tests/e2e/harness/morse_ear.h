@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// One tone heard in a recording: its half-amplitude edges and its pitch.
+struct HeardTone {
+    double onMs = 0;
+    double offMs = 0;
+    double hz = 0;
+    double lengthMs() const { return offMs - onMs; }
+};
+
+// Tones of a recording; a tone still sounding at the end of the recording is left out.
+std::vector<HeardTone> findTones(const std::vector<float>& samples, int rate);
+
+struct HeardCharacter {
+    std::string code;  // "." and "-"
+    char character = '?';  // what the code stands for; '?' if nothing
+    double startMs = 0;
+    double endMs = 0;
+};
+
+// What a listener makes of the tones, knowing the length of one unit (a dot) in ms: a dash is
+// three units, elements of one character are one unit apart, characters several, words more.
+struct Hearing {
+    std::vector<HeardTone> tones;
+    std::vector<HeardCharacter> characters;
+    double unitMs = 0;
+    // The characters, one blank at every gap of a word space or longer.
+    std::string text() const;
+    // The characters only, without blanks.
+    std::string letters() const;
+};
+Hearing hear(const std::vector<HeardTone>& tones, double unitMs);
+
+// What a listener should hear when the program plays `text`: each character that has a code
+// as the character its code stands for, blanks for word spaces (runs of blanks and characters
+// without a sound collapse into one; none at either end). Uses the program's own code table.
+std::string expectedHearing(const std::string& text);
+
+// Mean pitch and the mean lengths of the dots and of the dashes, for speed and tone checks.
+struct Keying {
+    double hz = 0;
+    double dotMs = 0;
+    double dashMs = 0;
+};
+Keying measure(const Hearing& hearing);
+
+}  // namespace e2e
