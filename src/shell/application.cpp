@@ -4,15 +4,19 @@
 
 #include "shell/dittley_frm.h"
 #include "shell/fonts.h"
+#include "shell/startup_frm.h"
 
 namespace shell {
 
 int run(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Dittley"));
     installFontSubstitutes();
-    auto* main = new DittleyFrm(DittleyFrm::systemPlatform());
-    main->setAttribute(Qt::WA_DeleteOnClose);
-    main->Form_Load();
+    // The banner comes first; it creates the main window, whose load ends by unloading it.
+    startUp([] {
+        auto* main = new DittleyFrm(DittleyFrm::systemPlatform());
+        main->setAttribute(Qt::WA_DeleteOnClose);
+        main->Form_Load();
+    });
     return app.exec();
 }
 

@@ -17,14 +17,23 @@
 #include <cstdlib>
 
 #include "engine/oscillator_controls.h"
+#include "filechooser/get_file_frm.h"
 #include "engine/settings.h"
 #include "platform/event_pump.h"
 #include "platform/twips.h"
+#include "practice/clock_seeded_letters.h"
+#include "practice/get_guess_frm.h"
 #include "practice/play_control.h"
+#include "practice/self_test.h"
 #include "practice/text_file.h"
+#include "shell/about_frm.h"
 #include "shell/fonts.h"
+#include "shell/help/common_dialog.h"
+#include "shell/help/help_file.h"
+#include "shell/icons.h"
 #include "shell/main_window_ref.h"
 #include "shell/print_surface.h"
+#include "shell/startup_frm.h"
 
 namespace shell {
 
@@ -117,10 +126,12 @@ QString withoutCr(QString text) {
 
 DittleyFrm::Platform DittleyFrm::systemPlatform() {
     static platform::IniSettingsStore store;
+    static practice::ClockSeededLetters letters;
     Platform p;
     p.clock = &platform::systemClock();
     p.voice = std::make_unique<platform::SilentVoice>();
     p.settings = &store;
+    p.letters = &letters;
     p.endProgram = [] {
         // Everything worth keeping is on disk and the voice is closed: leave from wherever the
         // quit came, even from inside a playback's nested event handling.
@@ -134,6 +145,8 @@ DittleyFrm::DittleyFrm(Platform platform, QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("DittleyFrm"));
     setWindowTitle(QStringLiteral("Dittley"));
     setFont(msSansSerif());
+    setWindowIcon(mainWindowIcon());
+    CMDialog1 = new CommonDialog(this, m_platform.helpViewer);
     buildControls();
     buildMenus();
     setTabOrder();
@@ -286,12 +299,16 @@ void DittleyFrm::connectHandlers() {
     connect(ShowLettersOn, &QAction::triggered, this, &DittleyFrm::ShowLettersOn_Click);
     connect(ShowLettersOff, &QAction::triggered, this, &DittleyFrm::ShowLettersOff_Click);
     connect(Exit_DittleyFrm, &QAction::triggered, this, &DittleyFrm::Exit_DittleyFrm_Click);
+    connect(Main_Help, &QAction::triggered, this, &DittleyFrm::Main_Help_Click);
+    connect(CopyRightNot, &QAction::triggered, this, &DittleyFrm::CopyRightNot_Click);
 
     connect(TxtMessage, &QPlainTextEdit::textChanged, this, &DittleyFrm::TxtMessage_Change);
     connect(Playit, &QPushButton::clicked, this, &DittleyFrm::Playit_Click);
     connect(PauseMessage, &QPushButton::clicked, this, &DittleyFrm::PauseMessage_Click);
     connect(Continue, &QPushButton::clicked, this, &DittleyFrm::Continue_Click);
     connect(Stop, &QPushButton::clicked, this, &DittleyFrm::Stop_Click);
+    connect(TestRcv, &QPushButton::clicked, this, &DittleyFrm::TestRcv_Click);
+    connect(TestSend, &QPushButton::clicked, this, &DittleyFrm::TestSend_Click);
     connect(LoadTextFile, &QPushButton::clicked, this, &DittleyFrm::LoadTextFile_Click);
     connect(PlayTextFile, &QPushButton::clicked, this, &DittleyFrm::PlayTextFile_Click);
     connect(ViewTextFile, &QPushButton::clicked, this, &DittleyFrm::ViewTextFile_Click);
@@ -304,12 +321,15 @@ void DittleyFrm::Form_Load() {
     m_values.timing = engine::kLoadTiming;
     m_values.ToneFrequency = engine::kLoadToneFrequency;
     voice().open();
+    m_values.HelpFilePath = helpFilePathOfProgram();
+    CMDialog1->setHelpFile(m_values.HelpFilePath);
     engine::LoadSettings(*this);
     show();
     // The frame is known only once the window is shown; centre again on the outer size.
     if (frameGeometry().size() != size()) centreOnScreen();
     TxtMessage->setFocus();
     m_values.LoadingSettings = false;
+    unloadStartupFrm();
 }
 
 void DittleyFrm::centreOnScreen() {
@@ -326,6 +346,8 @@ void DittleyFrm::Playit_Click() { practice::Playit_Click(*this); }
 void DittleyFrm::PauseMessage_Click() { practice::PauseMessage_Click(*this); }
 void DittleyFrm::Continue_Click() { practice::Continue_Click(*this); }
 void DittleyFrm::Stop_Click() { practice::Stop_Click(*this); }
+void DittleyFrm::TestRcv_Click() { practice::TestRcv_Click(*this); }
+void DittleyFrm::TestSend_Click() { practice::TestSend_Click(*this); }
 void DittleyFrm::LoadTextFile_Click() { practice::LoadTextFile_Click(*this); }
 void DittleyFrm::PlayTextFile_Click() { practice::PlayTextFile_Click(*this); }
 void DittleyFrm::ViewTextFile_Click() { practice::ViewTextFile_Click(*this); }
@@ -340,11 +362,26 @@ void DittleyFrm::ShowLettersOff_Click() { engine::ShowLettersOff_Click(*this); }
 void DittleyFrm::Exit_DittleyFrm_Click() { QuitProgram(); }
 void DittleyFrm::SaveOptions() { engine::SaveOptions(*this); }
 
+// --- Help menu ---
+
+void DittleyFrm::Main_Help_Click() {
+    CMDialog1->setHelpCommand(platform::kHelpContents);
+    CMDialog1->setAction(CommonDialog::kActionHelp);
+}
+
+void DittleyFrm::CopyRightNot_Click() {
+    // Modal: a playback that yielded to this handler waits here until About is closed.
+    AboutFrm about(MainWindowRef);
+    about.exec();
+}
+
 void DittleyFrm::QuitProgram() {
     // The Quit item and the window's close both come here; only the first one runs.
     if (m_quitting) return;
     m_quitting = true;
     voice().close();
+    CMDialog1->setHelpCommand(platform::kHelpQuit);
+    CMDialog1->setAction(CommonDialog::kActionHelp);
     SaveOptions();
     if (m_platform.endProgram) m_platform.endProgram();
 }
@@ -420,8 +457,10 @@ QString DittleyFrm::viewTextFileCaption() const { return ViewTextFile->text(); }
 void DittleyFrm::setViewTextFileCaption(const QString& caption) { ViewTextFile->setText(caption); }
 QString DittleyFrm::text3() const { return withCrLf(Text3->toPlainText()); }
 void DittleyFrm::setText3(const QString& text) { Text3->setPlainText(withoutCr(text)); }
-void DittleyFrm::showGuessDialog(const QString&) {}
-QString DittleyFrm::chooseFile(const QString&) { return {}; }
+void DittleyFrm::showGuessDialog(const QString& prompt) {
+    practice::GetGuessFrm::ask(this, Panel3D5, prompt, m_values.GuessText);
+}
+QString DittleyFrm::chooseFile(const QString& caption) { return filechooser::chooseFile(this, caption); }
 void DittleyFrm::reportFileError(const QString& message) {
     QMessageBox::warning(this, windowTitle(), message);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/options_window.h"
 #include "practice/main_window_port.h"
+#include "platform/help_viewer.h"
 #include "platform/settings_store.h"
 #include "platform/sound_voice.h"
 
@@ -20,6 +21,7 @@ class QRadioButton;
 
 namespace shell {
 
+class CommonDialog;
 class PrintSurface;
 
 // The one working window: every control the user works with, and the handlers that bind them
@@ -34,6 +36,7 @@ public:
         platform::SettingsStore* settings = nullptr;
         practice::LetterSource* letters = nullptr;
         std::function<void()> endProgram;  // ends the program at once
+        platform::HelpViewer* helpViewer = nullptr;  // null: the program's own viewer
     };
     static Platform systemPlatform();
 
@@ -49,6 +52,8 @@ public:
     void PauseMessage_Click();
     void Continue_Click();
     void Stop_Click();
+    void TestRcv_Click();
+    void TestSend_Click();
     void LoadTextFile_Click();
     void PlayTextFile_Click();
     void ViewTextFile_Click();
@@ -63,6 +68,9 @@ public:
     void Exit_DittleyFrm_Click();
     void QuitProgram();
     void SaveOptions();
+    // Help menu.
+    void Main_Help_Click();
+    void CopyRightNot_Click();
 
     // Controls.
     PrintSurface* surface = nullptr;
@@ -110,6 +118,7 @@ public:
     QMenu* Get_Help = nullptr;
     QAction* Main_Help = nullptr;
     QAction* CopyRightNot = nullptr;
+    CommonDialog* CMDialog1 = nullptr;  // the route to the help viewer
 
     // engine::KeyingWindow
     bool playitEnabled() const override;

@@ -14,6 +14,7 @@
 #include "platform/twips.h"
 #include "shell/main_window_ref.h"
 #include "shell/print_surface.h"
+#include "support/guess_dialog_answer.h"
 #include "support/test_window.h"
 
 namespace {
@@ -187,8 +188,12 @@ TEST_F(AccessKeys, UniqueLettersPressTheirButtons) {
         {Qt::Key_0, t->Optionwpm[2]}, {Qt::Key_2, t->Optionwpm[4]}, {Qt::Key_P, t->PauseMessage}};
     t->Continue->setEnabled(true);
     t->PauseMessage->setEnabled(true);
+    // Receive and Send ask a question: confirm it, or the modal dialog would wait for ever.
+    fakes::GuessDialogAnswer confirm([](practice::GetGuessFrm& d) { d.OK->click(); });
     for (const auto& [key, target] : keys) {
         QSignalSpy clicked(target, &QAbstractButton::clicked);
+        // After a question the main window takes the focus back once it is active again.
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
         QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
         EXPECT_TRUE(clicked.count() == 1 || clicked.wait(1000)) << target->objectName().toStdString();
     }

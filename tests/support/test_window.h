@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "shell/dittley_frm.h"
+#include "support/fake_help_viewer.h"
 #include "support/fake_main_window.h"
 #include "support/fakes.h"
 #include "support/memory_settings.h"
@@ -15,6 +16,7 @@ struct TestWindow {
     FakeVoice* voice = nullptr;  // owned by the window
     MemorySettings settings;
     FixedLetters letters;
+    FakeHelpViewer help;
     int ends = 0;
     std::unique_ptr<shell::DittleyFrm> w;
 
@@ -27,6 +29,7 @@ struct TestWindow {
         p.settings = &settings;
         p.letters = &letters;
         p.endProgram = [this] { ++ends; };
+        p.helpViewer = &help;
         w = std::make_unique<shell::DittleyFrm>(std::move(p));
         if (load) w->Form_Load();
     }
