@@ -114,7 +114,9 @@ std::string Accessible::text() const {
     AtspiText* text = atspi_accessible_get_text_iface(m_object);
     if (text == nullptr) return {};
     GError* error = nullptr;
-    std::string out = take(atspi_text_get_text(text, 0, -1, &error));
+    const gint count = atspi_text_get_character_count(text, &error);
+    dropError(error);
+    std::string out = take(atspi_text_get_text(text, 0, count, &error));
     dropError(error);
     g_object_unref(text);
     return out;

@@ -44,6 +44,7 @@ ChildProcess::ChildProcess(const Options& options) {
         if (getppid() != parent) _exit(127);
         const int in = open("/dev/null", O_RDONLY);
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (!options.workingDir.empty() && chdir(options.workingDir.c_str()) != 0) _exit(127);
         if (in >= 0) dup2(in, 0);
         if (out >= 0) {
             dup2(out, 1);
@@ -137,7 +138,7 @@ RunResult runCommand(const std::vector<std::string>& argv, const Environment& en
     close(fd);
     RunResult result;
     {
-        ChildProcess child({argv, env, path, -1});
+        ChildProcess child({argv, env, path, -1, {}});
         if (child.waitForExit(timeout)) result.status = *child.exitStatus();
         child.stop();
     }

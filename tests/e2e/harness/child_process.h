@@ -20,6 +20,7 @@ public:
         Environment env;             // the whole environment of the child
         std::string output;          // file for stdout and stderr; empty: /dev/null
         int passFd = -1;             // handed to the child as its fd 3
+        std::string workingDir;      // empty: the caller's
     };
 
     ChildProcess() = default;

@@ -112,7 +112,7 @@ void Desktop::startX() {
                          "tcp", "-noreset"},
                         env,
                         (m_dir / "xvfb.log").string(),
-                        displayFd.fds[1]});
+                        displayFd.fds[1], {}});
     displayFd.closeWrite();
     const std::string number = readLine(displayFd.fds[0], kPatience);
     if (number.empty()) throw std::runtime_error("Xvfb did not start");
@@ -125,14 +125,14 @@ void Desktop::startBuses() {
                            "--address=unix:path=" + (m_dir / "bus").string(), "--print-address=3"},
                           environment(),
                           (m_dir / "dbus.log").string(),
-                          addressFd.fds[1]});
+                          addressFd.fds[1], {}});
     addressFd.closeWrite();
     m_busAddress = readLine(addressFd.fds[0], kPatience);
     if (m_busAddress.empty()) throw std::runtime_error("the session bus did not start");
 
     // The accessibility bus, started the way a desktop session starts it; then switched on the
     // way a screen reader switches it on.
-    m_a11y = ChildProcess({{"/usr/libexec/at-spi-bus-launcher"}, environment(), (m_dir / "a11y.log").string(), -1});
+    m_a11y = ChildProcess({{"/usr/libexec/at-spi-bus-launcher"}, environment(), (m_dir / "a11y.log").string(), -1, {}});
     const std::vector<std::string> enable = {"gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
                                              "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
                                              "org.a11y.Status", "ScreenReaderEnabled", "<true>"};
@@ -161,7 +161,8 @@ void Desktop::startSound() {
                              "--exit-idle-time=-1", "--use-pid-file=no"},
                             environment(),
                             (m_dir / "pulse.log").string(),
-                            -1});
+                            -1,
+                            {}});
     m_pulseServer = "unix:" + socket.string();
     if (!waitUntil([&] { return runCommand({"pactl", "info"}, environment()).status == 0; }))
         throw std::runtime_error("the sound server did not start");

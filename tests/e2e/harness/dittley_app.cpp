@@ -18,7 +18,8 @@ DittleyApp::~DittleyApp() { m_process.stop(); }
 void DittleyApp::start() {
     Environment env = m_desktop.environment();
     env["QT_QPA_PLATFORM"] = "xcb";
-    m_process = ChildProcess({{DITTLEY_PROGRAM}, env, (m_desktop.dir() / "dittley.log").string(), -1});
+    // Started from its user's home folder, where the file chooser then opens.
+    m_process = ChildProcess({{DITTLEY_PROGRAM}, env, (m_desktop.dir() / "dittley.log").string(), -1, env["HOME"]});
 }
 
 bool DittleyApp::running() { return m_process.running(); }

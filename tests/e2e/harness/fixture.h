@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 
 #include "harness/accessibility.h"
 #include "harness/desktop.h"
@@ -13,6 +14,12 @@
 
 namespace e2e {
 
+// One unit (a dot) in ms at each speed: three sound counts of 3 ms per base value.
+constexpr double kUnitMs5Wpm = 67 * 3.0;
+constexpr double kUnitMs10Wpm = 33 * 3.0;
+constexpr double kUnitMs15Wpm = 19 * 3.0;
+constexpr double kUnitMs20Wpm = 13 * 3.0;
+
 // Each test gets a desktop of its own, and the program on it not yet started.
 class EndToEnd : public ::testing::Test {
 protected:
@@ -20,10 +27,43 @@ protected:
         if (HasFailure()) std::cerr << "--- program output ---\n" << app.log() << "--- end ---\n";
     }
 
+    void startRecording() {
+        recorder.emplace(desktop);
+        ASSERT_TRUE(recorder->waitUntilRecording()) << "the recording did not start";
+    }
+
+    std::vector<HeardTone> tones() { return findTones(recorder->samples(), Recorder::kRate); }
+
+    // Until the recording holds at least `count` whole tones.
+    bool waitForTones(std::size_t count) {
+        return waitUntil([&] { return tones().size() >= count; }, kPatience, 10ms);
+    }
+
+    // Silence on the recording for `span` after its last tone: what a listener hears as
+    // "nothing more is coming" (a long pause, or the end).
+    bool waitForSilence(std::chrono::milliseconds span) {
+        return waitUntil([&] {
+            const auto t = tones();
+            const double lastMs = t.empty() ? 0 : t.back().offMs;
+            return recorder->seconds() * 1000 - lastMs >= static_cast<double>(span.count());
+        });
+    }
+
+    // A playback that has been heard to begin ends: Play Message is enabled again, and the
+    // recording has caught up with the end of the sound.
+    bool waitForPlaybackEnd() {
+        if (!waitUntil([&] { return app.control("push button", "Play Message").enabled(); })) return false;
+        const double at = recorder->seconds();
+        return waitUntil([&] { return recorder->seconds() >= at + 0.5; });
+    }
+
+    Hearing listen(double unitMs) { return hear(tones(), unitMs); }
+
     Desktop desktop;
     XDisplay x{desktop.display()};
     Accessibility a11y;
     DittleyApp app{desktop, x, a11y};
+    std::optional<Recorder> recorder;
 };
 
 }  // namespace e2e

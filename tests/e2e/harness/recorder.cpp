@@ -15,7 +15,8 @@ Recorder::Recorder(const Desktop& desktop) : m_file(desktop.dir() / "monitor.raw
                            std::to_string(kRate), "-c", "1", "-b", "16", "-e", "signed-integer", m_file.string()},
                           env,
                           (desktop.dir() / "sox.log").string(),
-                          -1});
+                          -1,
+                          {}});
 }
 
 Recorder::~Recorder() { m_sox.stop(); }
