@@ -373,6 +373,7 @@ void DittleyFrm::CopyRightNot_Click() {
     // Modal: a playback that yielded to this handler waits here until About is closed.
     AboutFrm about(MainWindowRef);
     about.exec();
+    activateWindow();  // without a window manager nothing else gives the input back
 }
 
 void DittleyFrm::QuitProgram() {
@@ -460,7 +461,11 @@ void DittleyFrm::setText3(const QString& text) { Text3->setPlainText(withoutCr(t
 void DittleyFrm::showGuessDialog(const QString& prompt) {
     practice::GetGuessFrm::ask(this, Panel3D5, prompt, m_values.GuessText);
 }
-QString DittleyFrm::chooseFile(const QString& caption) { return filechooser::chooseFile(this, caption); }
+QString DittleyFrm::chooseFile(const QString& caption) {
+    const QString path = filechooser::chooseFile(this, caption);
+    activateWindow();  // as after About
+    return path;
+}
 void DittleyFrm::reportFileError(const QString& message) {
     QMessageBox::warning(this, windowTitle(), message);
 }

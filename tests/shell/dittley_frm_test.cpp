@@ -15,6 +15,8 @@
 #include "shell/main_window_ref.h"
 #include "shell/print_surface.h"
 #include "support/guess_dialog_answer.h"
+#include "filechooser/get_file_frm.h"
+#include "support/guess_dialog_answer.h"
 #include "support/test_window.h"
 
 namespace {
@@ -190,10 +192,15 @@ TEST_F(AccessKeys, UniqueLettersPressTheirButtons) {
     t->PauseMessage->setEnabled(true);
     // Receive and Send ask a question: confirm it, or the modal dialog would wait for ever.
     fakes::GuessDialogAnswer confirm([](practice::GetGuessFrm& d) { d.OK->click(); });
+    // Load File opens the file chooser: cancel it.
+    auto cancel = [](filechooser::GetFileFrm& d) { d.Command2->click(); };
+    fakes::DialogAnswer<filechooser::GetFileFrm> cancelChooser(cancel, cancel);
     for (const auto& [key, target] : keys) {
         QSignalSpy clicked(target, &QAbstractButton::clicked);
         // After a question the main window takes the focus back once it is active again.
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return QApplication::activeWindow() == t.w.get() && QApplication::focusWidget() != nullptr;
+        }));
         QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
         EXPECT_TRUE(clicked.count() == 1 || clicked.wait(1000)) << target->objectName().toStdString();
     }

@@ -15,24 +15,30 @@
 
 namespace fakes {
 
-class GuessDialogAnswer final : public QObject {
+// Answers every dialog of type Dialog shown while it lives; `close` ends one that the answer
+// left open.
+template <class Dialog>
+class DialogAnswer : public QObject {
 public:
-    using Answer = std::function<void(practice::GetGuessFrm&)>;
-    explicit GuessDialogAnswer(Answer answer) : m_answer(std::move(answer)) { qApp->installEventFilter(this); }
-    ~GuessDialogAnswer() override { qApp->removeEventFilter(this); }
+    using Answer = std::function<void(Dialog&)>;
+    DialogAnswer(Answer answer, std::function<void(Dialog&)> close)
+        : m_answer(std::move(answer)), m_close(std::move(close)) {
+        qApp->installEventFilter(this);
+    }
+    ~DialogAnswer() override { qApp->removeEventFilter(this); }
 
     int shown = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* dialog = qobject_cast<practice::GetGuessFrm*>(watched);
+        auto* dialog = qobject_cast<Dialog*>(watched);
         if (dialog == nullptr || event->type() != QEvent::Show) return false;
         ++shown;
         // Answered once the modal loop runs, as a user would.
-        QTimer::singleShot(0, dialog, [this, d = QPointer<practice::GetGuessFrm>(dialog)] {
+        QTimer::singleShot(0, dialog, [this, d = QPointer<Dialog>(dialog)] {
             m_answer(*d);
             if (d && d->isVisible()) {
-                ADD_FAILURE() << "the letter entry dialog was left open";
-                d->OK->click();
+                ADD_FAILURE() << "the dialog was left open";
+                m_close(*d);
             }
         });
         return false;
@@ -40,6 +46,13 @@ public:
 
 private:
     Answer m_answer;
+    std::function<void(Dialog&)> m_close;
+};
+
+class GuessDialogAnswer final : public DialogAnswer<practice::GetGuessFrm> {
+public:
+    explicit GuessDialogAnswer(Answer answer)
+        : DialogAnswer(std::move(answer), [](practice::GetGuessFrm& d) { d.OK->click(); }) {}
 };
 
 }  // namespace fakes
