@@ -3,7 +3,7 @@
 namespace e2e {
 namespace {
 
-class MessagePlaying : public EndToEnd {
+class HeardMessage : public EndToEnd {
 protected:
     void typeMessage(const std::string& message) {
         app.focusMessageBox();
@@ -15,11 +15,11 @@ protected:
     std::string codes(const Hearing& h) {
         std::string out;
         for (const auto& c : h.characters) out += c.code + ' ';
-        return out;
+        return out + "\ntones and gaps (ms): " + h.timing();
     }
 };
 
-TEST_F(MessagePlaying, TheTypedMessageIsHeardAtTheChosenSpeedAndTone) {
+TEST_F(HeardMessage, TheTypedMessageIsHeardAtTheChosenSpeedAndTone) {
     ASSERT_NO_FATAL_FAILURE(startRecording());
     app.start();
     app.focusMessageBox();
@@ -28,6 +28,7 @@ TEST_F(MessagePlaying, TheTypedMessageIsHeardAtTheChosenSpeedAndTone) {
     app.key("alt+1");
     ASSERT_TRUE(waitUntil([&] { return app.control("radio button", "1000 Hertz").checked(); }));
     ASSERT_NO_FATAL_FAILURE(typeMessage("Hi 73"));
+    playControls();
     app.key("alt+m");
     ASSERT_TRUE(waitForTones(1)) << "nothing was heard";
     ASSERT_TRUE(waitForPlaybackEnd());
@@ -47,16 +48,16 @@ TEST_F(MessagePlaying, TheTypedMessageIsHeardAtTheChosenSpeedAndTone) {
 // must let that character finish and act before the next one.
 constexpr const char* kLongFirst = "0K5";
 
-TEST_F(MessagePlaying, PauseAndContinueTakeEffectAtTheNextCharacter) {
+TEST_F(HeardMessage, PauseAndContinueTakeEffectAtTheNextCharacter) {
     ASSERT_NO_FATAL_FAILURE(startRecording());
     app.start();
     ASSERT_NO_FATAL_FAILURE(typeMessage(kLongFirst));
+    const PlayControls buttons = playControls();
     app.key("alt+m");
     ASSERT_TRUE(waitForTones(1)) << "nothing was heard";
     app.key("alt+p");
-    ASSERT_TRUE(waitUntil([&] { return app.control("push button", "Continue").enabled(); }))
-        << "Pause did not take";
-    EXPECT_FALSE(app.control("push button", "Pause").enabled());
+    ASSERT_TRUE(waitUntil([&] { return buttons.cont.enabled(); })) << "Pause did not take";
+    EXPECT_FALSE(buttons.pause.enabled());
     ASSERT_TRUE(waitForSilence(1500ms));
     const Hearing paused = listen(kUnitMs15Wpm);
     EXPECT_EQ(paused.letters(), "0") << codes(paused);
@@ -72,18 +73,18 @@ TEST_F(MessagePlaying, PauseAndContinueTakeEffectAtTheNextCharacter) {
     EXPECT_LT(normalMs, 6 * kUnitMs15Wpm) << "the character after the pause";
 }
 
-TEST_F(MessagePlaying, StopTakesEffectAtTheNextCharacterAndPlayingCanStartAgain) {
+TEST_F(HeardMessage, StopTakesEffectAtTheNextCharacterAndPlayingCanStartAgain) {
     ASSERT_NO_FATAL_FAILURE(startRecording());
     app.start();
     ASSERT_NO_FATAL_FAILURE(typeMessage(kLongFirst));
+    const PlayControls buttons = playControls();
     app.key("alt+m");
     ASSERT_TRUE(waitForTones(1)) << "nothing was heard";
-    ASSERT_FALSE(app.control("push button", "Play Message").enabled());
+    ASSERT_FALSE(buttons.playit.enabled());
     app.key("alt+s");
-    ASSERT_TRUE(waitUntil([&] { return app.control("push button", "Play Message").enabled(); }))
-        << "Stop did not end the playback";
-    EXPECT_FALSE(app.control("push button", "Pause").enabled());
-    EXPECT_FALSE(app.control("push button", "Continue").enabled());
+    ASSERT_TRUE(waitUntil([&] { return buttons.playit.enabled(); })) << "Stop did not end the playback";
+    EXPECT_FALSE(buttons.pause.enabled());
+    EXPECT_FALSE(buttons.cont.enabled());
     ASSERT_TRUE(waitForSilence(1000ms));
     const Hearing stopped = listen(kUnitMs15Wpm);
     EXPECT_EQ(stopped.letters(), "0") << codes(stopped);

@@ -4,14 +4,15 @@
 namespace e2e {
 namespace {
 
-class ReceiveTest : public EndToEnd {};
+class HeardReceiveTest : public EndToEnd {};
 
-TEST_F(ReceiveTest, TheLetterHeardAndTypedBackIsJudgedCorrect) {
+TEST_F(HeardReceiveTest, TheLetterHeardAndTypedBackIsJudgedCorrect) {
     using platform::twips;
     ASSERT_NO_FATAL_FAILURE(startRecording());
     app.start();
     const TopLevel main = app.mainWindow();
     app.focusMessageBox();
+    const Accessible heading = app.control("label", " Self Test");
     app.key("alt+r");
 
     // The letter entry window: no title bar, 4140 x 765 twips, over the main window.
@@ -22,7 +23,7 @@ TEST_F(ReceiveTest, TheLetterHeardAndTypedBackIsJudgedCorrect) {
         return entry.has_value();
     })) << "the letter entry window did not appear";
 
-    const Rect panel = app.control("label", " Self Test").parent().extents();
+    const Rect panel = heading.parent().extents();
     EXPECT_EQ(entry->rect.x, panel.x + twips(100));
     EXPECT_EQ(entry->rect.y, panel.y + twips(1500));
 
@@ -31,7 +32,7 @@ TEST_F(ReceiveTest, TheLetterHeardAndTypedBackIsJudgedCorrect) {
         << listen(kUnitMs15Wpm).characters.size() << " characters heard";
     const Hearing h = listen(kUnitMs15Wpm);
     const char letter = h.characters.front().character;
-    ASSERT_TRUE(letter >= 'A' && letter <= 'Z') << "heard " << h.characters.front().code;
+    ASSERT_TRUE(letter >= 'A' && letter <= 'Z') << "heard " << h.characters.front().code << ", tones and gaps (ms): " << h.timing();
 
     app.screenshot("letter-entry-window", united(main.rect, entry->rect));
     const Accessible box = app.application().find([](const Accessible& a) {

@@ -54,7 +54,9 @@ TEST_F(Settings, ChoicesAreStoredAtQuitAndShownAtTheNextStart) {
     EXPECT_FALSE(displayItem("Show Letters", "No").checked());
 }
 
-TEST_F(Settings, TheNextStartPlaysAtTheStoredSpeedAndTone) {
+class HeardSettings : public Settings {};
+
+TEST_F(HeardSettings, TheNextStartPlaysAtTheStoredSpeedAndTone) {
     app.start();
     app.mainWindow();
     ASSERT_NO_FATAL_FAILURE(chooseTenWpm333HertzNoCode());
@@ -66,11 +68,12 @@ TEST_F(Settings, TheNextStartPlaysAtTheStoredSpeedAndTone) {
     app.focusMessageBox();
     app.type("TEST");
     ASSERT_TRUE(waitUntil([&] { return app.control("text", "Message").text() == "TEST"; }));
+    playControls();
     app.key("alt+m");
     ASSERT_TRUE(waitForTones(1)) << "nothing was heard";
     ASSERT_TRUE(waitForPlaybackEnd());
     const Hearing h = listen(kUnitMs10Wpm);
-    EXPECT_EQ(h.text(), "TEST");
+    EXPECT_EQ(h.text(), "TEST") << "tones and gaps (ms): " << h.timing();
     const Keying k = measure(h);
     EXPECT_NEAR(k.dotMs, kUnitMs10Wpm, 4);
     EXPECT_NEAR(k.dashMs, 3 * kUnitMs10Wpm, 6);

@@ -13,13 +13,14 @@ protected:
         std::ofstream(lesson, std::ios::binary) << "HI\r\nOK\r\n";
     }
 
+    // The label beside "Play Status:", found while the program is idle.
     Accessible fileStatus() {
-        // The label beside "Play Status:".
+        if (status) return status;
         const Accessible heading = app.control("label", "Play Status:");
         const auto panel = heading.parent().children();
         for (std::size_t k = 0; k + 1 < panel.size(); ++k)
-            if (panel[k].name() == "Play Status:") return panel[k + 1];
-        return {};
+            if (panel[k].name() == "Play Status:") status = panel[k + 1];
+        return status;
     }
 
     // Load File, then the full path typed into the chooser's name box, then Enter.
@@ -46,6 +47,7 @@ protected:
     }
 
     std::filesystem::path lesson;
+    Accessible status;
     bool shoot = false;
     // Each line gets two blanks in front and a carriage return and line feed behind.
     const std::string prepared = "  HI\r\n  OK\r\n";
@@ -69,7 +71,9 @@ TEST_F(TextFile, LoadFileThroughTheChooserThenViewFileShowsAndHidesIt) {
     EXPECT_EQ(display.text(), "  HI\n  OK\n");
 }
 
-TEST_F(TextFile, PlayFileIsHeardWithThePlayStatusFollowing) {
+class HeardTextFile : public TextFile {};
+
+TEST_F(HeardTextFile, PlayFileIsHeardWithThePlayStatusFollowing) {
     ASSERT_NO_FATAL_FAILURE(startRecording());
     app.start();
     app.mainWindow();
@@ -77,6 +81,7 @@ TEST_F(TextFile, PlayFileIsHeardWithThePlayStatusFollowing) {
     app.key("alt+2");
     ASSERT_TRUE(waitUntil([&] { return app.control("radio button", "20 wpm").checked(); }));
     ASSERT_NO_FATAL_FAILURE(loadLesson());
+    playControls();
 
     app.key("alt+f");
     ASSERT_TRUE(waitUntil([&] { return fileStatus().name() == "Playing text file"; })) << fileStatus().name();
@@ -92,7 +97,8 @@ TEST_F(TextFile, PlayFileIsHeardWithThePlayStatusFollowing) {
 
     std::string expected = expectedHearing(prepared);
     std::erase(expected, ' ');
-    EXPECT_EQ(listen(kUnitMs20Wpm).letters(), expected);
+    const Hearing h = listen(kUnitMs20Wpm);
+    EXPECT_EQ(h.letters(), expected) << "tones and gaps (ms): " << h.timing();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <stdexcept>
 
 #include "harness/wait.h"
@@ -74,6 +75,11 @@ Desktop::~Desktop() {
     m_a11y.stop();
     m_bus.stop();
     m_x.stop();
+    // DITTLEY_E2E_KEEP=1 keeps the logs and the recording for a look afterwards.
+    if (std::getenv("DITTLEY_E2E_KEEP") != nullptr) {
+        std::cerr << "kept " << m_dir.string() << '\n';
+        return;
+    }
     std::error_code ignored;
     std::filesystem::remove_all(m_dir, ignored);
 }

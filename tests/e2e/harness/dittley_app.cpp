@@ -18,6 +18,7 @@ DittleyApp::~DittleyApp() { m_process.stop(); }
 void DittleyApp::start() {
     Environment env = m_desktop.environment();
     env["QT_QPA_PLATFORM"] = "xcb";
+    m_controls.clear();
     // Started from its user's home folder, where the file chooser then opens.
     m_process = ChildProcess({{DITTLEY_PROGRAM}, env, (m_desktop.dir() / "dittley.log").string(), -1, env["HOME"]});
 }
@@ -54,7 +55,11 @@ Accessible DittleyApp::frame() {
 }
 
 Accessible DittleyApp::control(const std::string& role, const std::string& name) {
-    return frame().find(role, name);
+    const auto key = std::make_pair(role, name);
+    if (const auto it = m_controls.find(key); it != m_controls.end() && it->second.name() == name) return it->second;
+    Accessible found = frame().find(role, name);
+    if (found) m_controls[key] = found;
+    return found;
 }
 
 Accessible DittleyApp::eval() {
@@ -80,7 +85,7 @@ void DittleyApp::focusMessageBox() {
 }
 
 void DittleyApp::click(const Rect& r) {
-    m_desktop.run({"xdotool", "mousemove", "--sync", std::to_string(r.centreX()), std::to_string(r.centreY()),
+    m_desktop.run({"xdotool", "mousemove", std::to_string(r.centreX()), std::to_string(r.centreY()),
                    "click", "1"});
 }
 

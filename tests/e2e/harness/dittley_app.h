@@ -33,6 +33,8 @@ public:
     Accessible application();
     Accessible frame();  // the main window's accessible
     // A control of the main window by its role and accessible name ("push button", "Play Message").
+    // Found once and then only read: while the program plays it answers a screen reader only
+    // between elements, so a search of the whole window then takes seconds.
     Accessible control(const std::string& role, const std::string& name);
     // The verdict label under the Self Test buttons.
     Accessible eval();
@@ -55,6 +57,7 @@ private:
     XDisplay& m_x;
     Accessibility& m_a11y;
     ChildProcess m_process;
+    std::map<std::pair<std::string, std::string>, Accessible> m_controls;
 };
 
 // The smallest rectangle holding both.

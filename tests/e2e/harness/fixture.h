@@ -32,11 +32,11 @@ protected:
         ASSERT_TRUE(recorder->waitUntilRecording()) << "the recording did not start";
     }
 
-    std::vector<HeardTone> tones() { return findTones(recorder->samples(), Recorder::kRate); }
+    std::vector<HeardTone> tones() { return recorder->tones(); }
 
     // Until the recording holds at least `count` whole tones.
     bool waitForTones(std::size_t count) {
-        return waitUntil([&] { return tones().size() >= count; }, kPatience, 10ms);
+        return waitUntil([&] { return tones().size() >= count; }, kPatience, 25ms);
     }
 
     // Silence on the recording for `span` after its last tone: what a listener hears as
@@ -52,12 +52,22 @@ protected:
     // A playback that has been heard to begin ends: Play Message is enabled again, and the
     // recording has caught up with the end of the sound.
     bool waitForPlaybackEnd() {
-        if (!waitUntil([&] { return app.control("push button", "Play Message").enabled(); })) return false;
+        const Accessible playit = app.control("push button", "Play Message");
+        if (!waitUntil([&] { return playit.enabled(); })) return false;
         const double at = recorder->seconds();
         return waitUntil([&] { return recorder->seconds() >= at + 0.5; });
     }
 
     Hearing listen(double unitMs) { return hear(tones(), unitMs); }
+
+    // The play-control buttons, found before anything plays.
+    struct PlayControls {
+        Accessible playit, pause, cont, stop;
+    };
+    PlayControls playControls() {
+        return {app.control("push button", "Play Message"), app.control("push button", "Pause"),
+                app.control("push button", "Continue"), app.control("push button", "Stop")};
+    }
 
     Desktop desktop;
     XDisplay x{desktop.display()};

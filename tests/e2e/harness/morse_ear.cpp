@@ -15,6 +15,9 @@ constexpr int kSpreadBlocks = 2;   // the envelope holds each peak 2 ms either s
                                    // half a period of the lowest tone (333 Hz)
 constexpr double kFloor = 0.01;    // anything quieter is silence
 constexpr double kEdgeTrimMs = 8;  // pitch is measured away from the raised-cosine edges
+// Longest silence inside a tone that still counts as one tone. The shortest real gap, one
+// unit at 20 wpm, is 39 ms (35 in the spread envelope).
+constexpr std::size_t kDropoutMs = 12;
 
 const std::map<std::string, char>& characterOfCode() {
     static const std::map<std::string, char> map = [] {
@@ -31,30 +34,44 @@ const std::map<std::string, char>& characterOfCode() {
     return map;
 }
 
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// From the typical period between rising zero crossings, so that a click inside the tone does
+// not move it.
 double pitch(const std::vector<float>& x, int rate, double fromMs, double toMs) {
     const auto from = static_cast<std::size_t>(std::max(0.0, fromMs * rate / 1000.0));
     const auto to = std::min(x.size(), static_cast<std::size_t>(toMs * rate / 1000.0));
-    double first = -1, last = -1;
-    int crossings = 0;
+    std::vector<double> periods;
+    double last = -1;
     for (std::size_t i = from + 1; i < to; ++i) {
         if (x[i - 1] < 0 && x[i] >= 0) {
             const double at = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-            if (first < 0) first = at;
+            if (last >= 0) periods.push_back(at - last);
             last = at;
-            ++crossings;
         }
     }
-    if (crossings < 2) return 0;
-    return (crossings - 1) * rate / (last - first);
+    const double period = median(periods);
+    return period > 0 ? rate / period : 0;
 }
 
 }  // namespace
 
-std::vector<HeardTone> findTones(const std::vector<float>& x, int rate) {
-    const std::size_t block = static_cast<std::size_t>(rate / 1000 * kBlockMs);
-    std::vector<double> peak(x.size() / block, 0.0);
-    for (std::size_t b = 0; b < peak.size(); ++b)
-        for (std::size_t i = b * block; i < (b + 1) * block; ++i) peak[b] = std::max(peak[b], double(std::fabs(x[i])));
+std::vector<float> millisecondPeaks(const std::vector<float>& x, int rate, std::size_t fromMs) {
+    const auto block = static_cast<std::size_t>(rate / 1000 * kBlockMs);
+    std::vector<float> peak;
+    for (std::size_t b = fromMs; (b + 1) * block <= x.size(); ++b) {
+        float p = 0;
+        for (std::size_t i = b * block; i < (b + 1) * block; ++i) p = std::max(p, std::fabs(x[i]));
+        peak.push_back(p);
+    }
+    return peak;
+}
+
+std::vector<HeardTone> findTones(const std::vector<float>& peak, const std::vector<float>& x, int rate) {
     std::vector<double> envelope(peak.size(), 0.0);
     for (std::size_t b = 0; b < peak.size(); ++b) {
         const std::size_t lo = b >= kSpreadBlocks ? b - kSpreadBlocks : 0;
@@ -72,13 +89,24 @@ std::vector<HeardTone> findTones(const std::vector<float>& x, int rate) {
             continue;
         }
         const std::size_t start = b;
-        while (b < envelope.size() && envelope[b] >= half) ++b;
+        int dropouts = 0;
+        for (;;) {
+            while (b < envelope.size() && envelope[b] >= half) ++b;
+            // A few milliseconds of silence inside a tone is the sound stream running dry for a
+            // moment: heard as a click in the tone, not as two elements.
+            std::size_t quiet = b;
+            while (quiet < envelope.size() && envelope[quiet] < half && quiet - b < kDropoutMs) ++quiet;
+            if (quiet >= envelope.size() || envelope[quiet] < half) break;
+            ++dropouts;
+            b = quiet;
+        }
         if (b >= envelope.size() || start == 0) break;  // cut by an end of the recording
         // The spread widened the run by its width on each side.
         HeardTone t;
         t.onMs = static_cast<double>(start + kSpreadBlocks) * kBlockMs;
         t.offMs = static_cast<double>(b - kSpreadBlocks) * kBlockMs;
         t.hz = pitch(x, rate, t.onMs + kEdgeTrimMs, t.offMs - kEdgeTrimMs);
+        t.dropouts = dropouts;
         tones.push_back(t);
     }
     return tones;
@@ -122,6 +150,16 @@ std::string Hearing::letters() const {
     return out;
 }
 
+std::string Hearing::timing() const {
+    std::string out;
+    for (std::size_t k = 0; k < tones.size(); ++k) {
+        if (k > 0) out += " _" + std::to_string(std::lround(tones[k].onMs - tones[k - 1].offMs)) + " ";
+        out += std::to_string(std::lround(tones[k].lengthMs()));
+        if (tones[k].dropouts > 0) out += "(" + std::to_string(tones[k].dropouts) + ")";
+    }
+    return out;
+}
+
 std::string expectedHearing(const std::string& text) {
     const engine::CodeTable table = engine::CodeTable::built();
     std::string out;
@@ -142,24 +180,14 @@ std::string expectedHearing(const std::string& text) {
 
 Keying measure(const Hearing& hearing) {
     Keying k;
-    double dots = 0, dashes = 0, weight = 0;
-    int dotCount = 0, dashCount = 0;
+    std::vector<double> dots, dashes, pitches;
     for (const HeardTone& t : hearing.tones) {
-        if (t.lengthMs() / hearing.unitMs > 2) {
-            dashes += t.lengthMs();
-            ++dashCount;
-        } else {
-            dots += t.lengthMs();
-            ++dotCount;
-        }
-        if (t.hz > 0) {
-            k.hz += t.hz * t.lengthMs();
-            weight += t.lengthMs();
-        }
+        (t.lengthMs() / hearing.unitMs > 2 ? dashes : dots).push_back(t.lengthMs());
+        if (t.hz > 0) pitches.push_back(t.hz);
     }
-    if (weight > 0) k.hz /= weight;
-    if (dotCount > 0) k.dotMs = dots / dotCount;
-    if (dashCount > 0) k.dashMs = dashes / dashCount;
+    k.hz = median(pitches);
+    k.dotMs = median(dots);
+    k.dashMs = median(dashes);
     return k;
 }
 

@@ -9,11 +9,15 @@ struct HeardTone {
     double onMs = 0;
     double offMs = 0;
     double hz = 0;
+    int dropouts = 0;  // moments of silence inside the tone
     double lengthMs() const { return offMs - onMs; }
 };
 
-// Tones of a recording; a tone still sounding at the end of the recording is left out.
-std::vector<HeardTone> findTones(const std::vector<float>& samples, int rate);
+// The loudest sample of each millisecond: the envelope the tones are found in.
+std::vector<float> millisecondPeaks(const std::vector<float>& samples, int rate, std::size_t fromMs = 0);
+// Tones of a recording, from its samples and their millisecond peaks; a tone still sounding
+// at the end of the recording is left out.
+std::vector<HeardTone> findTones(const std::vector<float>& peaks, const std::vector<float>& samples, int rate);
 
 struct HeardCharacter {
     std::string code;  // "." and "-"
@@ -32,6 +36,9 @@ struct Hearing {
     std::string text() const;
     // The characters only, without blanks.
     std::string letters() const;
+    // Tone by tone, for failure messages: "171(1) 57 171 ...", lengths and gaps in ms and, in
+    // brackets, dropouts inside a tone.
+    std::string timing() const;
 };
 Hearing hear(const std::vector<HeardTone>& tones, double unitMs);
 
@@ -40,7 +47,7 @@ Hearing hear(const std::vector<HeardTone>& tones, double unitMs);
 // without a sound collapse into one; none at either end). Uses the program's own code table.
 std::string expectedHearing(const std::string& text);
 
-// Mean pitch and the mean lengths of the dots and of the dashes, for speed and tone checks.
+// The typical pitch and lengths of the dots and of the dashes, for speed and tone checks.
 struct Keying {
     double hz = 0;
     double dotMs = 0;

@@ -34,16 +34,24 @@ double Recorder::seconds() const {
     return e ? 0.0 : static_cast<double>(size / 2) / kRate;
 }
 
-std::vector<float> Recorder::samples() const {
+void Recorder::readNew() {
     std::ifstream in(m_file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(m_read));
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> out(bytes.size() / 2);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const auto lo = static_cast<std::uint8_t>(bytes[2 * i]);
-        const auto hi = static_cast<std::uint8_t>(bytes[2 * i + 1]);
-        out[i] = static_cast<float>(static_cast<std::int16_t>(lo | (hi << 8))) / 32768.0f;
+    const std::size_t whole = bytes.size() / 2 * 2;  // a sample may be half written
+    for (std::size_t i = 0; i < whole; i += 2) {
+        const auto lo = static_cast<std::uint8_t>(bytes[i]);
+        const auto hi = static_cast<std::uint8_t>(bytes[i + 1]);
+        m_samples.push_back(static_cast<float>(static_cast<std::int16_t>(lo | (hi << 8))) / 32768.0f);
     }
-    return out;
+    m_read += whole;
+    const auto more = millisecondPeaks(m_samples, kRate, m_peaks.size());
+    m_peaks.insert(m_peaks.end(), more.begin(), more.end());
+}
+
+std::vector<HeardTone> Recorder::tones() {
+    readNew();
+    return findTones(m_peaks, m_samples, kRate);
 }
 
 }  // namespace e2e

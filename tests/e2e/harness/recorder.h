@@ -1,9 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
 #include "harness/child_process.h"
 #include "harness/desktop.h"
+#include "harness/morse_ear.h"
 
 namespace e2e {
 
@@ -20,12 +22,19 @@ public:
 
     // The recording has begun: sound played from now on is on it.
     bool waitUntilRecording();
-    std::vector<float> samples() const;
     double seconds() const;
+    // The tones recorded so far. Reads only what was added since the last call, so it can be
+    // asked again and again while the program plays.
+    std::vector<HeardTone> tones();
 
 private:
+    void readNew();
+
     std::filesystem::path m_file;
     ChildProcess m_sox;
+    std::uintmax_t m_read = 0;
+    std::vector<float> m_samples;
+    std::vector<float> m_peaks;
 };
 
 }  // namespace e2e
