@@ -1,17 +1,13 @@
 #include "practice/self_test.h"
 
 #include "engine/play_morse.h"
+#include "practice/play_control.h"
 
 namespace practice {
 
 namespace {
 
 constexpr char32_t kFirstLetter = U'A';
-
-void hideEval(MainWindowPort& w) {
-    w.setEvalCaption(QString());
-    w.setEvalVisible(false);
-}
 
 void showVerdict(MainWindowPort& w, const QString& caption) {
     w.setEvalCaption(caption);
@@ -36,7 +32,7 @@ QString verdict(const QString& guess, const QString& answer) {
 }
 
 void TestRcv_Click(MainWindowPort& w) {
-    hideEval(w);
+    clearEval(w);
     engine::SharedValues& shared = w.shared();
     shared.PlayText = std::u32string(1, drawLetter(w.letterSource()));
     engine::PlayMorse(w);
@@ -48,7 +44,7 @@ void TestRcv_Click(MainWindowPort& w) {
 }
 
 void TestSend_Click(MainWindowPort& w) {
-    hideEval(w);
+    clearEval(w);
     engine::SharedValues& shared = w.shared();
     const char32_t letter = drawLetter(w.letterSource());
     shared.PlayText = std::u32string(1, letter);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/play_morse.h"
+#include "practice/play_control.h"
 
 namespace practice {
 
@@ -69,11 +70,6 @@ std::optional<QByteArray> readFileStart(const QString& path, QString& reason) {
     return bytes;
 }
 
-void hideEval(MainWindowPort& w) {
-    w.setEvalCaption(QString());
-    w.setEvalVisible(false);
-}
-
 }  // namespace
 
 std::u32string prepareFileText(QByteArrayView bytes) {
@@ -104,14 +100,17 @@ std::u32string prepareFileText(QByteArrayView bytes) {
 }
 
 void LoadTextFile_Click(MainWindowPort& w) {
-    hideEval(w);
+    clearEval(w);
     const QString fullPath = w.chooseFile(kSelectTextFileCaption);
     if (!fullPath.isEmpty()) {
         QString reason;
-        if (const auto bytes = readFileStart(fullPath, reason))
-            w.shared().FileText = prepareFileText(*bytes);
-        else  // the previous text stays loaded
+        const auto bytes = readFileStart(fullPath, reason);
+        if (!bytes) {
+            // The previous text stays loaded, and the panel goes on naming it.
             w.reportFileError(kFileErrorMessage.arg(QDir::toNativeSeparators(fullPath), reason));
+            return;
+        }
+        w.shared().FileText = prepareFileText(*bytes);
     }
     w.shared().FileLoaded = 1;
     w.setFilePath(fullPath);
@@ -120,7 +119,7 @@ void LoadTextFile_Click(MainWindowPort& w) {
 }
 
 void PlayTextFile_Click(MainWindowPort& w) {
-    hideEval(w);
+    clearEval(w);
     if (w.shared().FileLoaded == 1) {
         w.clearPrint();
         w.setFileStatus(engine::kPlayingTextFile);
@@ -133,7 +132,7 @@ void PlayTextFile_Click(MainWindowPort& w) {
 }
 
 void ViewTextFile_Click(MainWindowPort& w) {
-    hideEval(w);
+    clearEval(w);
     if (w.viewTextFileCaption() == kViewFileCaption) {
         w.setText3(engine::toQString(w.shared().FileText));
         w.setViewTextFileCaption(kHideFileCaption);

@@ -242,15 +242,16 @@ TEST_F(TextFile, AFileThatCannotBeReadIsReportedAndKeepsTheText) {
         w.fileErrors.clear();
         w.status = practice::kFinishedPlayingTextFile;
         const QString captionBefore = w.viewCaption;
+        const QString pathBefore = w.path;
         load(c.path);
         ASSERT_EQ(w.fileErrors.size(), 1) << c.path.toStdString();
         EXPECT_TRUE(w.fileErrors[0].contains(QDir::toNativeSeparators(c.path))) << w.fileErrors[0].toStdString();
         EXPECT_TRUE(w.fileErrors[0].contains(c.reason)) << w.fileErrors[0].toStdString();
         EXPECT_EQ(w.values.FileText, U"  OK\r\n");
-        // The rest goes as after any choice: the label names what was chosen.
-        EXPECT_EQ(w.path, c.path);
-        EXPECT_EQ(w.status, practice::kNotPlaying);
-        EXPECT_NE(w.viewCaption, captionBefore);
+        // The panel goes on naming the text that is still loaded.
+        EXPECT_EQ(w.path, pathBefore);
+        EXPECT_EQ(w.status, practice::kFinishedPlayingTextFile);
+        EXPECT_EQ(w.viewCaption, captionBefore);
     }
     EXPECT_EQ(w.values.FileLoaded, 1);
 }
