@@ -112,8 +112,41 @@ std::vector<HeardTone> findTones(const std::vector<float>& peak, const std::vect
     return tones;
 }
 
-Hearing hear(const std::vector<HeardTone>& tones, double unitMs) {
+namespace {
+
+bool wholeElement(double ms, double unitMs) {
+    const double units = ms / unitMs;
+    return std::fabs(units - 1) <= 0.25 || std::fabs(units - 3) <= 0.35;
+}
+
+// When the sound stream runs dry inside a tone, the sink plays silence and then the rest of
+// the tone, late: two pieces that are not elements themselves but add up to one. The program's
+// own elements are always whole, so this never joins two of them.
+std::vector<HeardTone> joinInterrupted(const std::vector<HeardTone>& tones, double unitMs) {
+    std::vector<HeardTone> out;
+    for (const HeardTone& t : tones) {
+        if (!out.empty()) {
+            HeardTone& last = out.back();
+            const double gap = t.onMs - last.offMs;
+            const double parts = last.lengthMs() + t.lengthMs();
+            if (gap / unitMs < 1.5 && !(wholeElement(last.lengthMs(), unitMs) && wholeElement(t.lengthMs(), unitMs)) &&
+                wholeElement(parts, unitMs)) {
+                if (t.lengthMs() > last.lengthMs()) last.hz = t.hz;
+                last.offMs = t.offMs - gap;  // the tone as it was meant: without the silence
+                last.dropouts += 1 + t.dropouts;
+                continue;
+            }
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+}  // namespace
+
+Hearing hear(const std::vector<HeardTone>& heard, double unitMs) {
     Hearing h;
+    const std::vector<HeardTone> tones = joinInterrupted(heard, unitMs);
     h.tones = tones;
     h.unitMs = unitMs;
     HeardCharacter current;
