@@ -20,6 +20,7 @@
 #include "filechooser/get_file_frm.h"
 #include "engine/settings.h"
 #include "platform/event_pump.h"
+#include "platform/portaudio_voice.h"
 #include "platform/twips.h"
 #include "practice/clock_seeded_letters.h"
 #include "practice/get_guess_frm.h"
@@ -129,7 +130,7 @@ DittleyFrm::Platform DittleyFrm::systemPlatform() {
     static practice::ClockSeededLetters letters;
     Platform p;
     p.clock = &platform::systemClock();
-    p.voice = std::make_unique<platform::SilentVoice>();
+    p.voice = platform::makeSystemVoice();
     p.settings = &store;
     p.letters = &letters;
     p.endProgram = [] {

@@ -1,0 +1,102 @@
+// Plays one passage through the real tone player, the real clock and the PortAudio voice, in a
+// headless window whose yield pumps the Qt event loop, and writes the player's element timeline
+// and what the run cost: the benchmark's stand-in for the program.
+//   dittley_sound_driver <out.txt> <text> <dot length u> <hz> [repaint ms per yield]
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/play_morse.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
+#include "platform/portaudio_voice.h"
+#include "recording_voice.h"
+#include "support/fake_keying_window.h"
+
+namespace {
+
+double steadyNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+class HeadlessWindow : public fakes::FakeKeyingWindow {
+public:
+    HeadlessWindow(const QString& text, platform::SoundVoice& voice, double repaintMs)
+        : FakeKeyingWindow(text), recorder(voice), m_repaint(repaintMs / 1000.0) {}
+    platform::SteadyClock steady;
+    bench::RecordingVoice recorder;
+    double longestBetweenYields = 0;
+
+    platform::Clock& clock() override { return steady; }
+    platform::SoundVoice& voice() override { return recorder; }
+    void yield() override {
+        const double now = steadyNow();
+        if (m_last > 0) longestBetweenYields = std::max(longestBetweenYields, now - m_last);
+        platform::pumpEvents();
+        // A repaint that takes a while, as a busy window's would.
+        if (m_repaint > 0)
+            while (steadyNow() - now < m_repaint) {}
+        m_last = steadyNow();
+        FakeKeyingWindow::yield();
+    }
+
+private:
+    double m_repaint;
+    double m_last = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s <out.txt> <text> <dot length> <hz> [repaint ms]\n", argv[0]);
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    platform::PortAudioVoice voice;
+    voice.open();
+    const bool ready = voice.waitUntilReady(std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program's user is never quicker
+
+    HeadlessWindow w(QString::fromUtf8(argv[2]), voice, argc > 5 ? std::atof(argv[5]) : 0.0);
+    w.values.timing = engine::Timing::fromDotLength(static_cast<std::int16_t>(std::atoi(argv[3])));
+    w.values.ToneFrequency = std::atoi(argv[4]);
+    w.code = false;
+    w.letters = false;
+
+    const double cpu0 = cpuSeconds();
+    const double call = steadyNow();
+    engine::PlayMorse(w);
+    const double end = steadyNow();
+    const double cpu = cpuSeconds() - cpu0;
+    const auto stats = voice.stats();
+    const double delay = voice.totalDelayMs();
+    const auto slack = voice.playoutDelay();
+    const double closing = steadyNow();
+    voice.close();
+    const double closeMs = (steadyNow() - closing) * 1000;
+
+    FILE* out = std::fopen(argv[1], "w");
+    if (out == nullptr) return 1;
+    std::fprintf(out, "ready %d\ncall %.6f\nend %.6f\ncpu %.6f\ndelay_ms %.4f\nslack_ms %u\n", ready ? 1 : 0, call, end,
+                 cpu, delay, slack);
+    std::fprintf(out, "late %llu\ndropped %llu\nunderflows %llu\nresyncs %d\nlatency_ms %.3f\nlongest_gap %.6f\n",
+                 static_cast<unsigned long long>(stats.late), static_cast<unsigned long long>(stats.dropped),
+                 static_cast<unsigned long long>(stats.underflows), stats.resyncs, stats.outputLatencyMs,
+                 w.longestBetweenYields);
+    std::fprintf(out, "close_ms %.3f\nrepaint_ms %s\n", closeMs, argc > 5 ? argv[5] : "0");
+    for (const auto& n : w.recorder.notes) std::fprintf(out, "note %u %.3f %d %.6f\n", n.at, n.hz, n.counts, n.calledAt);
+    std::fclose(out);
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+// Maps steady-clock time to positions on an output stream's sample timeline. Each audio callback
+// reports when its first sample will reach the DAC; those reports jitter by a fraction of a
+// millisecond, while the sample count is exact. So the mapping follows the sample count and is
+// steered slowly (a second-order loop on offset and rate) towards the reports: notes keep their
+// rhythm to a few hundredths of a millisecond and the mapping still follows a device clock that
+// runs fast or slow.
+class DacTimeline {
+public:
+    static constexpr double kSettleSeconds = 0.05;   // reports of the start-up burst are skipped
+    static constexpr int kAcquireReports = 24;       // averaged before the mapping is used
+    static constexpr double kResyncSeconds = 0.02;   // a larger jump starts over
+
+    explicit DacTimeline(double sampleRate) : m_rate(sampleRate) {}
+
+    // One callback: the timeline index of its first sample, that sample's DAC time and the
+    // callback's own time, both in steady-clock seconds.
+    void observe(std::int64_t firstSample, double dacTime, double now);
+
+    bool settled() const { return m_phase == Phase::Tracking; }
+    double sampleAt(double steadySeconds) const;  // fractional timeline index
+    double timeAt(double sample) const;           // steady-clock seconds
+    double drift() const { return m_drift; }      // device seconds per steady second, minus 1
+    int resyncs() const { return m_resyncs; }
+
+private:
+    enum class Phase { Waiting, Acquiring, Tracking };
+    double m_rate;
+    Phase m_phase = Phase::Waiting;
+    double m_firstReport = 0;
+    int m_reports = 0;
+    int m_resyncs = 0;
+    double m_offsetSum = 0;
+    std::int64_t m_anchorSample = 0;
+    double m_anchorTime = 0;
+    double m_drift = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,344 @@
+#include "platform/portaudio_voice.h"
+
+#include <pa_linux_alsa.h>
+#include <portaudio.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/dac_timeline.h"
+#include "platform/spsc_ring.h"
+#include "platform/tone_synth.h"
+
+#if DITTLEY_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+#if DITTLEY_HAVE_JACK
+#include <jack/jack.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+constexpr double kSampleRate = 48000.0;
+constexpr int kVoice = 1;
+// The total delay from stamp to sound aims at this, and the slack the player gets is what is left
+// after the output path; the click-to-tone latency stays under 30 ms with it.
+constexpr double kTargetDelayMs = 27.0;
+constexpr double kSuggestedLatencySeconds = 0.012;
+constexpr double kMinSlackMs = 4.0;
+constexpr double kSchedulingMarginMs = 2.0;  // late callbacks on a loaded machine
+constexpr Millis kSlackBeforeReady = 5;
+
+#if DITTLEY_HAVE_ALSA
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+#if DITTLEY_HAVE_JACK
+void quietJack(const char*) {}
+#endif
+
+// The sound libraries print pages of probing noise on a machine without sound; this program
+// shows no messages of its own making, so they are silenced before the first probe.
+void silenceSoundLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+#if DITTLEY_HAVE_ALSA
+        snd_lib_error_set_handler(quietAlsa);
+#endif
+#if DITTLEY_HAVE_JACK
+        jack_set_error_function(quietJack);
+        jack_set_info_function(quietJack);
+#endif
+    });
+}
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Message {
+    Millis at;
+    double hz;
+    int counts;
+};
+
+}  // namespace
+
+struct PortAudioVoice::Engine {
+    enum class State { Opening, Running, Failed, Closed };
+
+    std::atomic<State> state{State::Opening};
+    std::atomic<bool> ready{false};
+    std::atomic<bool> closeRequested{false};
+    std::atomic<bool> workerDone{false};
+    std::mutex mutex;  // guards only the waits of the opening thread, never the callback
+    std::condition_variable wake;
+
+    SpscRing<Message, 256> queue;
+    std::atomic<std::uint64_t> dropped{0};
+
+    // Owned by the callback once the stream runs.
+    std::optional<ToneSynth> synth;
+    std::optional<DacTimeline> timeline;
+    double maxLead = 0;       // seconds from a callback to its first sample's DAC time
+    double bufferSeconds = 0;
+
+    // Published by the callback with `ready`.
+    std::atomic<double> totalDelayMs{kTargetDelayMs};
+    std::atomic<Millis> slackMs{kSlackBeforeReady};
+    std::atomic<std::uint64_t> notes{0}, late{0}, callbacks{0}, underflows{0};
+    std::atomic<int> resyncs{0};
+    std::atomic<double> outputLatencyMs{0};
+
+    void run();
+    int render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags);
+    void finish(State s) {  // the opening thread's last act
+        std::lock_guard lock(mutex);
+        state = s;
+        workerDone = true;
+        wake.notify_all();
+    }
+};
+
+namespace {
+int callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+             PaStreamCallbackFlags flags, void* user) {
+    return static_cast<PortAudioVoice::Engine*>(user)->render(static_cast<float*>(output), frames, time, flags);
+}
+}  // namespace
+
+// Some sound plugins write straight to stderr while devices are probed (the JACK plugin warns
+// about long client names, for one). Nothing else of this program prints, so stderr goes to
+// /dev/null for the few hundred milliseconds of probing.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        m_saved = ::fcntl(2, F_DUPFD_CLOEXEC, 0);
+        if (m_saved >= 0) ::dup2(null, 2);
+        ::close(null);
+    }
+    ~QuietStderr() {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
+std::mutex& probingMutex() {
+    static std::mutex m;
+    return m;
+}
+
+void PortAudioVoice::Engine::run() {
+    silenceSoundLibraries();
+    std::unique_lock probing(probingMutex());
+    std::optional<QuietStderr> quiet(std::in_place);
+    if (Pa_Initialize() != paNoError) {
+        finish(State::Failed);
+        return;
+    }
+    PaStream* stream = nullptr;
+    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+    if (info != nullptr && !closeRequested) {
+        PaStreamParameters params{};
+        params.device = device;
+        params.channelCount = 1;
+        params.sampleFormat = paFloat32;
+        // Below about 12 ms the path through a sound server drops out whenever the machine is busy.
+        params.suggestedLatency = std::max(info->defaultLowOutputLatency, kSuggestedLatencySeconds);
+        double rate = kSampleRate;
+        if (Pa_IsFormatSupported(nullptr, &params, rate) != paFormatIsSupported) rate = info->defaultSampleRate;
+        synth.emplace(rate);
+        timeline.emplace(rate);
+        if (Pa_OpenStream(&stream, nullptr, &params, rate, paFramesPerBufferUnspecified, paNoFlag, callback, this) !=
+            paNoError)
+            stream = nullptr;
+        // A real-time callback thread where the system allows it; without, it runs as it is.
+        const PaHostApiInfo* api = stream != nullptr ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
+        if (api != nullptr && api->type == paALSA) PaAlsa_EnableRealtimeScheduling(stream, 1);
+        if (stream != nullptr && Pa_StartStream(stream) != paNoError) {
+            Pa_CloseStream(stream);
+            stream = nullptr;
+        }
+    }
+    if (stream == nullptr) {
+        Pa_Terminate();
+        finish(State::Failed);
+        return;
+    }
+    quiet.reset();
+    probing.unlock();
+    {
+        std::unique_lock lock(mutex);
+        state = State::Running;
+        wake.notify_all();
+        wake.wait(lock, [&] { return closeRequested.load(); });
+    }
+    // Abort rather than drain: the playback is over, and a server that went away cannot drain.
+    probing.lock();
+    quiet.emplace();
+    Pa_AbortStream(stream);
+    Pa_CloseStream(stream);
+    Pa_Terminate();
+    quiet.reset();
+    probing.unlock();
+    finish(State::Closed);
+}
+
+int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+                                   PaStreamCallbackFlags flags) {
+    callbacks.fetch_add(1, std::memory_order_relaxed);
+    if (flags & paOutputUnderflow) underflows.fetch_add(1, std::memory_order_relaxed);
+    ToneSynth& s = *synth;
+    DacTimeline& tl = *timeline;
+
+    // PortAudio's clock is wall-clock time here, not the steady clock the notes are stamped
+    // with: read both at once and carry the DAC time over.
+    const double now = steadySeconds();
+    const double lead = time->outputBufferDacTime > 0 ? time->outputBufferDacTime - time->currentTime : 0.0;
+    const double dac = now + lead;
+    const double bufferSec = static_cast<double>(frames) / s.sampleRate();
+    tl.observe(s.position(), dac, now);
+    resyncs.store(tl.resyncs(), std::memory_order_relaxed);
+
+    if (!ready.load(std::memory_order_relaxed)) {
+        maxLead = std::max(maxLead, lead);
+        bufferSeconds = std::max(bufferSeconds, bufferSec);
+        if (tl.settled()) {
+            // The path from a stamp to the DAC: a note may wait a whole buffer for the next
+            // callback, goes out `lead` later, and its rise begins half a ramp before its start.
+            const double pipelineMs =
+                1000.0 * (maxLead + bufferSeconds) + ToneSynth::kRampMs / 2 + kSchedulingMarginMs;
+            const double slack = std::max(kMinSlackMs, std::floor(kTargetDelayMs - pipelineMs));
+            totalDelayMs.store(pipelineMs + slack, std::memory_order_relaxed);
+            slackMs.store(static_cast<Millis>(slack), std::memory_order_relaxed);
+            outputLatencyMs.store(1000.0 * maxLead, std::memory_order_relaxed);
+            ready.store(true, std::memory_order_release);
+        }
+    }
+
+    if (ready.load(std::memory_order_relaxed)) {
+        // Stamps are 32-bit milliseconds that wrap: unwrap them around the present.
+        const auto nowMs = static_cast<std::int64_t>(std::floor(now * 1000.0));
+        const double delay = totalDelayMs.load(std::memory_order_relaxed) / 1000.0;
+        Message m;
+        while (queue.pop(m)) {
+            const std::int64_t atMs = nowMs + static_cast<std::int32_t>(m.at - static_cast<Millis>(nowMs));
+            if (!s.schedule(tl.sampleAt(static_cast<double>(atMs) / 1000.0 + delay), m.hz, m.counts))
+                dropped.fetch_add(1, std::memory_order_relaxed);
+            notes.fetch_add(1, std::memory_order_relaxed);
+        }
+        late.store(s.lateNotes(), std::memory_order_relaxed);
+    }
+    s.render(out, frames);
+    return closeRequested.load(std::memory_order_relaxed) ? paComplete : paContinue;
+}
+
+
+PortAudioVoice::PortAudioVoice() = default;
+
+PortAudioVoice::~PortAudioVoice() { close(); }
+
+bool PortAudioVoice::open() {
+    if (m_engine) return !failed();
+    m_engine = std::make_shared<Engine>();
+    // The thread keeps its own reference: if the library hangs, close() can leave it behind.
+    std::thread([engine = m_engine] { engine->run(); }).detach();
+    return true;
+}
+
+bool PortAudioVoice::waitUntilReady(std::chrono::milliseconds timeout) {
+    if (!m_engine) return false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (m_engine->ready.load(std::memory_order_acquire)) return true;
+        const auto s = m_engine->state.load();
+        if (s == Engine::State::Failed || s == Engine::State::Closed) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        // The callback may not lock, so it cannot signal: poll in short sleeps.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool PortAudioVoice::ready() const { return m_engine && m_engine->ready.load(std::memory_order_acquire); }
+
+bool PortAudioVoice::failed() const { return !m_engine || m_engine->state.load() == Engine::State::Failed; }
+
+void PortAudioVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
+    m_haveNote = voice == kVoice;
+    m_hz = hzFixed16 / 65536.0;
+    m_counts = counts;
+    // The first note of a run may come while the stream is still opening. Waiting here, before
+    // the player reads the clock for the note's stamp, loses no note and places none late.
+    if (m_engine && !m_waited && !ready()) {
+        m_waited = true;
+        waitUntilReady(kOpenWait);
+    }
+}
+
+void PortAudioVoice::startSound(Millis at) {
+    if (!m_engine || !m_haveNote) return;
+    const auto s = m_engine->state.load();
+    if (s == Engine::State::Failed || s == Engine::State::Closed) return;
+    if (!m_engine->queue.push(Message{at, m_hz, m_counts})) m_engine->dropped.fetch_add(1, std::memory_order_relaxed);
+}
+
+void PortAudioVoice::close() {
+    if (!m_engine) return;
+    std::shared_ptr<Engine> engine = std::move(m_engine);
+    m_waited = false;
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->closeRequested = true;
+        engine->wake.notify_all();
+    }
+    // Bounded: a library stuck on a vanished server must not hold the program up.
+    std::unique_lock lock(engine->mutex);
+    engine->wake.wait_for(lock, std::chrono::seconds(1), [&] { return engine->workerDone.load(); });
+}
+
+Millis PortAudioVoice::playoutDelay() const {
+    return m_engine ? m_engine->slackMs.load(std::memory_order_relaxed) : kSlackBeforeReady;
+}
+
+double PortAudioVoice::totalDelayMs() const {
+    return m_engine ? m_engine->totalDelayMs.load(std::memory_order_relaxed) : kTargetDelayMs;
+}
+
+PortAudioVoice::Stats PortAudioVoice::stats() const {
+    Stats st;
+    if (!m_engine) return st;
+    const Engine& e = *m_engine;
+    st.notes = e.notes.load();
+    st.late = e.late.load();
+    st.dropped = e.dropped.load();
+    st.callbacks = e.callbacks.load();
+    st.underflows = e.underflows.load();
+    st.resyncs = e.resyncs.load();
+    st.outputLatencyMs = e.outputLatencyMs.load();
+    return st;
+}
+
+std::unique_ptr<SoundVoice> makeSystemVoice() { return std::make_unique<PortAudioVoice>(); }
+
+}  // namespace platform

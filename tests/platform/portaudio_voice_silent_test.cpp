@@ -1,0 +1,64 @@
+// Without a sound server: the voice is silent, quick and quiet, and the timing runs as usual.
+#include <gtest/gtest.h>
+
+#include <QTemporaryFile>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/portaudio_voice.h"
+#include "real_keying_window.h"
+
+namespace {
+
+// Sends the process's stdout and stderr to a file while alive, so a test can see whether
+// anything was printed, even by C libraries.
+class CapturedOutput {
+public:
+    CapturedOutput() {
+        m_file.open();
+        fflush(stdout);
+        fflush(stderr);
+        m_out = dup(1);
+        m_err = dup(2);
+        dup2(m_file.handle(), 1);
+        dup2(m_file.handle(), 2);
+    }
+    QByteArray release() {
+        fflush(stdout);
+        fflush(stderr);
+        dup2(m_out, 1);
+        dup2(m_err, 2);
+        close(m_out);
+        close(m_err);
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_out = -1, m_err = -1;
+};
+
+TEST(PortAudioVoiceWithoutServer, EveryCallIsSilentQuickAndPrintsNothing) {
+    setenv("PULSE_SERVER", "unix:/nonexistent/dittley-test/native", 1);
+    CapturedOutput output;
+    const double t0 = steadyNow();
+    platform::PortAudioVoice voice;
+    voice.open();
+    RealKeyingWindow w("E", voice);  // a dot, then the closing word space: 585 ms at 20 wpm
+    engine::PlayMorse(w);
+    const double played = steadyNow() - t0;
+    voice.close();
+    const double total = steadyNow() - t0;
+    const QByteArray printed = output.release();
+
+    EXPECT_TRUE(printed.isEmpty()) << printed.toStdString();
+    EXPECT_TRUE(voice.failed() || !voice.ready());
+    EXPECT_EQ(w.recorder.notes.size(), 2u);
+    // The first note may wait for the opening, boundedly; the rhythm itself is untouched.
+    EXPECT_LT(played, 0.585 + platform::PortAudioVoice::kOpenWait.count() / 1000.0 + 0.1);
+    EXPECT_GE(platform::Millis(w.steady.now() - w.recorder.notes[0].at), 585u);
+    EXPECT_LT(total - played, 1.2);
+}
+
+}  // namespace
