@@ -57,27 +57,29 @@ TEST_F(Settings, ChoicesAreStoredAtQuitAndShownAtTheNextStart) {
 class HeardSettings : public Settings {};
 
 TEST_F(HeardSettings, TheNextStartPlaysAtTheStoredSpeedAndTone) {
-    app.start();
-    app.mainWindow();
-    ASSERT_NO_FATAL_FAILURE(chooseTenWpm333HertzNoCode());
-    app.key("alt+q");
-    ASSERT_TRUE(app.waitForExit());
+    takes([&] {
+        app.start();
+        app.mainWindow();
+        ASSERT_NO_FATAL_FAILURE(chooseTenWpm333HertzNoCode());
+        app.key("alt+q");
+        ASSERT_TRUE(app.waitForExit());
 
-    ASSERT_NO_FATAL_FAILURE(startRecording());
-    app.start();
-    app.focusMessageBox();
-    app.type("TEST");
-    ASSERT_TRUE(waitUntil([&] { return app.control("text", "Message").text() == "TEST"; }));
-    playControls();
-    app.key("alt+m");
-    ASSERT_TRUE(waitForTones(1)) << "nothing was heard";
-    ASSERT_TRUE(waitForPlaybackEnd());
-    const Hearing h = listen(kUnitMs10Wpm);
-    EXPECT_EQ(h.text(), "TEST") << "tones and gaps (ms): " << h.timing();
-    const Keying k = measure(h);
-    EXPECT_NEAR(k.dotMs, kUnitMs10Wpm, 4);
-    EXPECT_NEAR(k.dashMs, 3 * kUnitMs10Wpm, 6);
-    EXPECT_NEAR(k.hz, 333, 4);
+        ASSERT_NO_FATAL_FAILURE(startRecording());
+        app.start();
+        app.focusMessageBox();
+        app.type("TEST");
+        ASSERT_TRUE(waitUntil([&] { return app.control("text", "Message").text() == "TEST"; }));
+        playControls();
+        app.key("alt+m");
+        ASSERT_TRUE(waitForTones(1)) << "nothing was heard";
+        ASSERT_TRUE(waitForPlaybackEnd());
+        const Hearing h = listen(kUnitMs10Wpm);
+        EXPECT_EQ(h.text(), "TEST") << "tones and gaps (ms): " << h.timing();
+        const Keying k = measure(h);
+        EXPECT_NEAR(k.dotMs, kUnitMs10Wpm, 4);
+        EXPECT_NEAR(k.dashMs, 3 * kUnitMs10Wpm, 6);
+        EXPECT_NEAR(k.hz, 333, 4);
+    });
 }
 
 TEST_F(Settings, ClosingTheWindowRunsTheSameExitAsQuit) {

@@ -25,6 +25,7 @@ protected:
 
     // Load File, then the full path typed into the chooser's name box, then Enter.
     void loadLesson() {
+        status = {};  // a new take runs a new program
         app.focusMessageBox();
         app.key("alt+l");
         std::optional<TopLevel> chooser;
@@ -74,31 +75,33 @@ TEST_F(TextFile, LoadFileThroughTheChooserThenViewFileShowsAndHidesIt) {
 class HeardTextFile : public TextFile {};
 
 TEST_F(HeardTextFile, PlayFileIsHeardWithThePlayStatusFollowing) {
-    ASSERT_NO_FATAL_FAILURE(startRecording());
-    app.start();
-    app.mainWindow();
-    app.focusMessageBox();
-    app.key("alt+2");
-    ASSERT_TRUE(waitUntil([&] { return app.control("radio button", "20 wpm").checked(); }));
-    ASSERT_NO_FATAL_FAILURE(loadLesson());
-    playControls();
+    takes([&] {
+        ASSERT_NO_FATAL_FAILURE(startRecording());
+        app.start();
+        app.mainWindow();
+        app.focusMessageBox();
+        app.key("alt+2");
+        ASSERT_TRUE(waitUntil([&] { return app.control("radio button", "20 wpm").checked(); }));
+        ASSERT_NO_FATAL_FAILURE(loadLesson());
+        playControls();
 
-    app.key("alt+f");
-    ASSERT_TRUE(waitUntil([&] { return fileStatus().name() == "Playing text file"; })) << fileStatus().name();
-    ASSERT_TRUE(waitForTones(1)) << "nothing was heard";
-    app.key("alt+p");
-    ASSERT_TRUE(waitUntil([&] { return fileStatus().name() == "Paused"; })) << fileStatus().name();
-    ASSERT_TRUE(waitForSilence(1000ms));
-    app.key("alt+c");
-    ASSERT_TRUE(waitUntil([&] { return fileStatus().name() == "Playing text file"; })) << fileStatus().name();
-    ASSERT_TRUE(waitUntil([&] { return fileStatus().name() == "Finished playing text file"; }))
-        << fileStatus().name();
-    ASSERT_TRUE(waitForPlaybackEnd());
+        app.key("alt+f");
+        ASSERT_TRUE(waitUntil([&] { return fileStatus().name() == "Playing text file"; })) << fileStatus().name();
+        ASSERT_TRUE(waitForTones(1)) << "nothing was heard";
+        app.key("alt+p");
+        ASSERT_TRUE(waitUntil([&] { return fileStatus().name() == "Paused"; })) << fileStatus().name();
+        ASSERT_TRUE(waitForSilence(1000ms));
+        app.key("alt+c");
+        ASSERT_TRUE(waitUntil([&] { return fileStatus().name() == "Playing text file"; })) << fileStatus().name();
+        ASSERT_TRUE(waitUntil([&] { return fileStatus().name() == "Finished playing text file"; }))
+            << fileStatus().name();
+        ASSERT_TRUE(waitForPlaybackEnd());
 
-    std::string expected = expectedHearing(prepared);
-    std::erase(expected, ' ');
-    const Hearing h = listen(kUnitMs20Wpm);
-    EXPECT_EQ(h.letters(), expected) << "tones and gaps (ms): " << h.timing();
+        std::string expected = expectedHearing(prepared);
+        std::erase(expected, ' ');
+        const Hearing h = listen(kUnitMs20Wpm);
+        EXPECT_EQ(h.letters(), expected) << "tones and gaps (ms): " << h.timing();
+    });
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ void DittleyApp::start() {
     m_process = ChildProcess({{DITTLEY_PROGRAM}, env, (m_desktop.dir() / "dittley.log").string(), -1, env["HOME"]});
 }
 
+void DittleyApp::stop() { m_process.stop(); }
 bool DittleyApp::running() { return m_process.running(); }
 bool DittleyApp::waitForExit() { return m_process.waitForExit(kPatience); }
 std::optional<int> DittleyApp::exitStatus() { return m_process.exitStatus(); }

@@ -22,6 +22,7 @@ public:
 
     // Starts the program, as from a menu or a shell: no arguments.
     void start();
+    void stop();
     bool running();
     bool waitForExit();
     std::optional<int> exitStatus();

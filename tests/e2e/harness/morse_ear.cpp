@@ -183,6 +183,17 @@ std::string Hearing::letters() const {
     return out;
 }
 
+std::string Hearing::garbled() const {
+    int dropouts = 0, odd = 0;
+    for (const HeardTone& t : tones) {
+        dropouts += t.dropouts;
+        if (!wholeElement(t.lengthMs(), unitMs)) ++odd;
+    }
+    if (dropouts == 0 && odd == 0) return {};
+    return std::to_string(dropouts) + " dropouts, " + std::to_string(odd) +
+           " tones of no element's length; tones and gaps (ms): " + timing();
+}
+
 std::string Hearing::timing() const {
     std::string out;
     for (std::size_t k = 0; k < tones.size(); ++k) {

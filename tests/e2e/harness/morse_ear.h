@@ -36,6 +36,9 @@ struct Hearing {
     std::string text() const;
     // The characters only, without blanks.
     std::string letters() const;
+    // Why this is not a clean recording of keyed elements, or "" if it is: every tone one or
+    // three units long and none interrupted by a dropout of the sound stream.
+    std::string garbled() const;
     // Tone by tone, for failure messages: "171(1) 57 171 ...", lengths and gaps in ms and, in
     // brackets, dropouts inside a tone.
     std::string timing() const;
