@@ -5,9 +5,9 @@
 namespace e2e {
 namespace {
 
-class About : public EndToEnd {};
+class E2eAbout : public EndToEnd {};
 
-TEST_F(About, OpensFromTheHelpMenuCentredOnTheMainWindowAndClosesWithOk) {
+TEST_F(E2eAbout, OpensFromTheHelpMenuCentredOnTheMainWindowAndClosesWithOk) {
     app.start();
     const TopLevel main = app.mainWindow();
     app.focusMessageBox();

@@ -3,7 +3,7 @@
 namespace e2e {
 namespace {
 
-class HeardMessage : public EndToEnd {
+class E2eHeardMessage : public EndToEnd {
 protected:
     void typeMessage(const std::string& message) {
         app.focusMessageBox();
@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(HeardMessage, TheTypedMessageIsHeardAtTheChosenSpeedAndTone) {
+TEST_F(E2eHeardMessage, TheTypedMessageIsHeardAtTheChosenSpeedAndTone) {
     takes([&] {
         ASSERT_NO_FATAL_FAILURE(startRecording());
         app.start();
@@ -50,7 +50,7 @@ TEST_F(HeardMessage, TheTypedMessageIsHeardAtTheChosenSpeedAndTone) {
 // must let that character finish and act before the next one.
 constexpr const char* kLongFirst = "0K5";
 
-TEST_F(HeardMessage, PauseAndContinueTakeEffectAtTheNextCharacter) {
+TEST_F(E2eHeardMessage, PauseAndContinueTakeEffectAtTheNextCharacter) {
     takes([&] {
         ASSERT_NO_FATAL_FAILURE(startRecording());
         app.start();
@@ -77,7 +77,7 @@ TEST_F(HeardMessage, PauseAndContinueTakeEffectAtTheNextCharacter) {
     });
 }
 
-TEST_F(HeardMessage, StopTakesEffectAtTheNextCharacterAndPlayingCanStartAgain) {
+TEST_F(E2eHeardMessage, StopTakesEffectAtTheNextCharacterAndPlayingCanStartAgain) {
     takes([&] {
         ASSERT_NO_FATAL_FAILURE(startRecording());
         app.start();

@@ -43,7 +43,7 @@ struct Keyer {
     Hearing hearing() const { return hear(findTones(millisecondPeaks(samples, kRate), samples, kRate), unitMs); }
 };
 
-TEST(MorseEar, HearsCharactersWordsSpeedAndPitch) {
+TEST(E2eMorseEar, HearsCharactersWordsSpeedAndPitch) {
     struct Case { double unitMs; double hz; };
     for (const Case c : {Case{39, 1000}, Case{57, 667}, Case{99, 333}}) {
         Keyer k{c.unitMs, c.hz};
@@ -57,14 +57,14 @@ TEST(MorseEar, HearsCharactersWordsSpeedAndPitch) {
     }
 }
 
-TEST(MorseEar, ATonePartlyRecordedAtTheEndIsNotYetHeard) {
+TEST(E2eMorseEar, ATonePartlyRecordedAtTheEndIsNotYetHeard) {
     Keyer k{57, 667};
     k.send("-");
     k.tone(40);
     EXPECT_EQ(k.hearing().tones.size(), 1u);
 }
 
-TEST(MorseEar, AToneInterruptedBySilenceIsStillOneElement) {
+TEST(E2eMorseEar, AToneInterruptedBySilenceIsStillOneElement) {
     // The stream ran dry for a moment: the rest of the tone comes late.
     for (const double dropMs : {4.0, 25.0, 41.0}) {
         Keyer k{57, 667};
@@ -82,13 +82,13 @@ TEST(MorseEar, AToneInterruptedBySilenceIsStillOneElement) {
     }
 }
 
-TEST(MorseEar, WholeElementsCloseTogetherAreNotJoined) {
+TEST(E2eMorseEar, WholeElementsCloseTogetherAreNotJoined) {
     Keyer k{57, 667};
     k.send("..- .-");
     EXPECT_EQ(k.hearing().letters(), "UA");
 }
 
-TEST(MorseEar, WhatIsExpectedFromAText) {
+TEST(E2eMorseEar, WhatIsExpectedFromAText) {
     EXPECT_EQ(expectedHearing("Hi 73"), "HI 73");
     EXPECT_EQ(expectedHearing("  HI\r\n  OK\r\n"), "HI\r OK\r");
     EXPECT_EQ(expectedHearing("a\x01 b"), "A B");

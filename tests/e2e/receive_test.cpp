@@ -4,9 +4,9 @@
 namespace e2e {
 namespace {
 
-class HeardReceiveTest : public EndToEnd {};
+class E2eHeardReceiveTest : public EndToEnd {};
 
-TEST_F(HeardReceiveTest, TheLetterHeardAndTypedBackIsJudgedCorrect) {
+TEST_F(E2eHeardReceiveTest, TheLetterHeardAndTypedBackIsJudgedCorrect) {
     takes([&] {
         using platform::twips;
         ASSERT_NO_FATAL_FAILURE(startRecording());

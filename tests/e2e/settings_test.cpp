@@ -3,7 +3,7 @@
 namespace e2e {
 namespace {
 
-class Settings : public EndToEnd {
+class E2eSettings : public EndToEnd {
 protected:
     // The Yes or No item under Settings > Show Code or Settings > Show Letters.
     Accessible displayItem(const std::string& submenu, const std::string& item) {
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(Settings, ChoicesAreStoredAtQuitAndShownAtTheNextStart) {
+TEST_F(E2eSettings, ChoicesAreStoredAtQuitAndShownAtTheNextStart) {
     app.start();
     app.mainWindow();
     ASSERT_NO_FATAL_FAILURE(chooseTenWpm333HertzNoCode());
@@ -54,9 +54,9 @@ TEST_F(Settings, ChoicesAreStoredAtQuitAndShownAtTheNextStart) {
     EXPECT_FALSE(displayItem("Show Letters", "No").checked());
 }
 
-class HeardSettings : public Settings {};
+class E2eHeardSettings : public E2eSettings {};
 
-TEST_F(HeardSettings, TheNextStartPlaysAtTheStoredSpeedAndTone) {
+TEST_F(E2eHeardSettings, TheNextStartPlaysAtTheStoredSpeedAndTone) {
     takes([&] {
         app.start();
         app.mainWindow();
@@ -82,7 +82,7 @@ TEST_F(HeardSettings, TheNextStartPlaysAtTheStoredSpeedAndTone) {
     });
 }
 
-TEST_F(Settings, ClosingTheWindowRunsTheSameExitAsQuit) {
+TEST_F(E2eSettings, ClosingTheWindowRunsTheSameExitAsQuit) {
     // A first run changes nothing, so only the exit itself can write the settings.
     app.start();
     const TopLevel main = app.mainWindow();

@@ -5,13 +5,13 @@
 namespace e2e {
 namespace {
 
-class StartUp : public EndToEnd {};
+class E2eStartUp : public EndToEnd {};
 
 bool centredOnScreen(const Rect& r, const XDisplay& x) {
     return std::abs(r.x - (x.screenWidth() - r.width) / 2) <= 1 && std::abs(r.y - (x.screenHeight() - r.height) / 2) <= 1;
 }
 
-TEST_F(StartUp, OnlyTheMainWindowRemainsCentredAndTitledDittley) {
+TEST_F(E2eStartUp, OnlyTheMainWindowRemainsCentredAndTitledDittley) {
     app.start();
     const TopLevel main = app.mainWindow();
     // Whatever else start-up shows must be gone once it is over.
@@ -26,7 +26,7 @@ TEST_F(StartUp, OnlyTheMainWindowRemainsCentredAndTitledDittley) {
     app.screenshot("main-window-at-start", only.rect);
 }
 
-TEST_F(StartUp, TheBannerComesFirstCentredAndGoesWhenTheMainWindowIsShown) {
+TEST_F(E2eStartUp, TheBannerComesFirstCentredAndGoesWhenTheMainWindowIsShown) {
     app.start();
     const TopLevel main = app.mainWindow();
     ASSERT_TRUE(waitUntil([&] { return x.viewable().size() == 1; }));

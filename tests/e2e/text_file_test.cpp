@@ -5,7 +5,7 @@
 namespace e2e {
 namespace {
 
-class TextFile : public EndToEnd {
+class E2eTextFile : public EndToEnd {
 protected:
     void SetUp() override {
         lesson = desktop.dir() / "home" / "lesson.txt";
@@ -54,7 +54,7 @@ protected:
     const std::string prepared = "  HI\r\n  OK\r\n";
 };
 
-TEST_F(TextFile, LoadFileThroughTheChooserThenViewFileShowsAndHidesIt) {
+TEST_F(E2eTextFile, LoadFileThroughTheChooserThenViewFileShowsAndHidesIt) {
     app.start();
     app.mainWindow();
     shoot = true;
@@ -72,9 +72,9 @@ TEST_F(TextFile, LoadFileThroughTheChooserThenViewFileShowsAndHidesIt) {
     EXPECT_EQ(display.text(), "  HI\n  OK\n");
 }
 
-class HeardTextFile : public TextFile {};
+class E2eHeardTextFile : public E2eTextFile {};
 
-TEST_F(HeardTextFile, PlayFileIsHeardWithThePlayStatusFollowing) {
+TEST_F(E2eHeardTextFile, PlayFileIsHeardWithThePlayStatusFollowing) {
     takes([&] {
         ASSERT_NO_FATAL_FAILURE(startRecording());
         app.start();
