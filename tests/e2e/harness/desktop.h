@@ -1,0 +1,46 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "harness/child_process.h"
+
+namespace e2e {
+
+// A private desktop for one test: its own X server, session bus with the accessibility bus a
+// screen reader uses, and sound server with one null sink "ci" whose monitor can be recorded.
+// Everything lives in one temporary folder and is stopped by PID when the desktop goes.
+class Desktop {
+public:
+    static constexpr int kScreenWidth = 1024;
+    static constexpr int kScreenHeight = 768;
+
+    Desktop();
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    const std::filesystem::path& dir() const { return m_dir; }
+    const std::string& display() const { return m_display; }
+    // What any program started on this desktop gets: display, buses, sound server, a home of
+    // its own; nothing of the caller's desktop.
+    Environment environment() const;
+    // Runs a tool (xdotool, import, pactl) on this desktop and returns its output; fails the
+    // test if the tool fails.
+    std::string run(const std::vector<std::string>& argv) const;
+
+private:
+    void startX();
+    void startBuses();
+    void startSound();
+
+    std::filesystem::path m_dir;
+    std::string m_display;
+    std::string m_busAddress;
+    std::string m_pulseServer;
+    ChildProcess m_x;
+    ChildProcess m_bus;
+    ChildProcess m_a11y;
+    ChildProcess m_pulse;
+};
+
+}  // namespace e2e
