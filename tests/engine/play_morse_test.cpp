@@ -173,3 +173,14 @@ TEST(PlayMorse, ALongTextWithControlCharactersPlaysWithoutFault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayMorse, DisplayChangesApplyFromTheNextCharacter) {
+    fakes::FakeKeyingWindow w{"AB"};
+    w.atYield(3, [&] { w.letters = false; });  // during A
+    engine::PlayMorse(w);
+    EXPECT_EQ(w.printed, (QStringList{"A = .-", "-...", " "}));
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#include "practice/play_control.h"
+
+#include "engine/play_morse.h"
+
+namespace practice {
+
+void clearEval(MainWindowPort& w) {
+    w.setEvalCaption(QString());
+    w.setEvalVisible(false);
+}
+
+void TxtMessage_Change(MainWindowPort& w) { w.shared().PlayText = engine::toText(w.messageText()); }
+
+void Playit_Click(MainWindowPort& w) {
+    clearEval(w);
+    w.shared().PlayText = engine::toText(w.messageText());
+    w.setContinueEnabled(false);
+    w.setPauseMessageEnabled(true);
+    engine::PlayMorse(w);
+}
+
+void PauseMessage_Click(MainWindowPort& w) {
+    clearEval(w);
+    w.setPauseMessageEnabled(false);
+    w.setContinueEnabled(true);
+}
+
+void Continue_Click(MainWindowPort& w) {
+    clearEval(w);
+    w.setPauseMessageEnabled(true);
+    w.setContinueEnabled(false);
+}
+
+void Stop_Click(MainWindowPort& w) {
+    clearEval(w);
+    w.setPlayitEnabled(true);
+    w.setContinueEnabled(false);
+    w.setPauseMessageEnabled(false);
+}
+
+}  // namespace practice

@@ -1,0 +1,145 @@
+#include "practice/text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <optional>
+
+#include "engine/play_morse.h"
+#include "practice/play_control.h"
+
+namespace practice {
+
+namespace {
+
+constexpr std::size_t kBufferLength = kFileBufferLength;
+constexpr char32_t kCarriageReturn = U'\r';
+const std::u32string kIndent = U"  ";
+const std::u32string kLineEnd = U"\r\n";
+
+// Every accepted piece is longer than what it took from the file (two blanks and CR LF against
+// a line end of one or two characters), so each accepted line and its end lie within the file's
+// first kBufferLength characters, and a line still running there cannot fit. A character takes
+// at most four bytes, so reading stops at this many bytes, just as the buffer would stop it.
+constexpr qint64 kBytesThatDecide = qint64{kFileBufferLength} * 4;
+
+const QString kFileErrorMessage = QStringLiteral("Could not read the text file \"%1\": %2.");
+
+// One character from the bytes at i: a valid UTF-8 sequence, or else the byte itself, so that
+// 8-bit text written in Latin-1 keeps its codes.
+char32_t decodeAt(QByteArrayView bytes, qsizetype& i) {
+    const auto byteAt = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = byteAt(i++);
+    if (lead < 0x80) return lead;
+    struct Form { unsigned char mask, bits; int extra; char32_t shortest; };
+    static constexpr Form kForms[] = {{0xE0, 0xC0, 1, 0x80}, {0xF0, 0xE0, 2, 0x800}, {0xF8, 0xF0, 3, 0x10000}};
+    const Form* form = nullptr;
+    for (const Form& f : kForms)
+        if ((lead & f.mask) == f.bits) form = &f;
+    if (form == nullptr) return lead;
+    const int extra = form->extra;
+    char32_t code = lead & static_cast<unsigned char>(~form->mask);
+    if (i + extra > bytes.size()) return lead;
+    for (int k = 0; k < extra; ++k) {
+        const unsigned char next = byteAt(i + k);
+        if ((next & 0xC0) != 0x80) return lead;
+        code = (code << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and codes past the last plane are not UTF-8 either.
+    if (code < form->shortest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return lead;
+    i += extra;
+    return code;
+}
+
+// The start of the file that decides its text, or the reason it could not be read.
+std::optional<QByteArray> readFileStart(const QString& path, QString& reason) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    while (bytes.size() < kBytesThatDecide) {
+        const QByteArray chunk = file.read(kBytesThatDecide - bytes.size());
+        if (chunk.isEmpty()) break;
+        bytes += chunk;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::u32string prepareFileText(QByteArrayView bytes) {
+    std::u32string text;
+    std::u32string line;
+    std::size_t writePosition = 1;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        line.clear();
+        while (i < bytes.size()) {
+            const char32_t c = decodeAt(bytes, i);
+            if (c == kCarriageReturn) {
+                if (i < bytes.size() && bytes[i] == '\n') ++i;
+                break;
+            }
+            line.push_back(c);
+        }
+        const std::size_t pieceLength = kIndent.size() + line.size() + kLineEnd.size();
+        if (writePosition + pieceLength >= kBufferLength) break;
+        text += kIndent;
+        text += line;
+        text += kLineEnd;
+        writePosition += pieceLength;
+    }
+    // Every piece ends in CR LF, so the buffer's trailing blanks are exactly its unused part,
+    // which this text never holds.
+    return text;
+}
+
+void LoadTextFile_Click(MainWindowPort& w) {
+    clearEval(w);
+    const QString fullPath = w.chooseFile(kSelectTextFileCaption);
+    if (!fullPath.isEmpty()) {
+        QString reason;
+        const auto bytes = readFileStart(fullPath, reason);
+        if (!bytes) {
+            // The previous text stays loaded, and the panel goes on naming it.
+            w.reportFileError(kFileErrorMessage.arg(QDir::toNativeSeparators(fullPath), reason));
+            return;
+        }
+        w.shared().FileText = prepareFileText(*bytes);
+    }
+    w.shared().FileLoaded = 1;
+    w.setFilePath(fullPath);
+    w.setFileStatus(kNotPlaying);
+    ViewTextFile_Click(w);
+}
+
+void PlayTextFile_Click(MainWindowPort& w) {
+    clearEval(w);
+    if (w.shared().FileLoaded == 1) {
+        w.clearPrint();
+        w.setFileStatus(engine::kPlayingTextFile);
+        w.shared().PlayText = w.shared().FileText;
+        engine::PlayMorse(w);
+        w.setFileStatus(kFinishedPlayingTextFile);
+    } else {
+        w.setFileStatus(kNoFileIsLoaded);
+    }
+}
+
+void ViewTextFile_Click(MainWindowPort& w) {
+    clearEval(w);
+    if (w.viewTextFileCaption() == kViewFileCaption) {
+        w.setText3(engine::toQString(w.shared().FileText));
+        w.setViewTextFileCaption(kHideFileCaption);
+    } else {
+        w.setText3(QString());
+        w.setViewTextFileCaption(kViewFileCaption);
+    }
+}
+
+}  // namespace practice

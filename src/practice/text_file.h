@@ -1,0 +1,38 @@
+#pragma once
+#include <QByteArrayView>
+#include <QString>
+#include <string>
+
+#include "practice/main_window_port.h"
+
+namespace practice {
+
+// Captions of the text file panel. "Playing text file" and "Paused" belong to the player,
+// which switches between them during a pause (engine::kPlayingTextFile, engine::kPaused).
+inline const QString kLoadTextFileCaption = QStringLiteral("&Load File");
+inline const QString kPlayTextFileCaption = QStringLiteral("Play &File");
+inline const QString kViewFileCaption = QStringLiteral("&View File");
+inline const QString kHideFileCaption = QStringLiteral("&Hide File");
+inline const QString kFilePathAtStartUp = QStringLiteral("None");
+inline const QString kFileStatusAtStartUp = QStringLiteral("No file loaded to play");
+inline const QString kNotPlaying = QStringLiteral("Not playing");
+inline const QString kFinishedPlayingTextFile = QStringLiteral("Finished playing text file");
+inline const QString kNoFileIsLoaded = QStringLiteral("No file is loaded");
+inline const QString kSelectTextFileCaption = QStringLiteral("select a text file");
+
+// The load buffer: the text is built in kFileBufferLength blanks from position 1, and a piece
+// that would reach the last position is refused, so the text is at most 31998 characters.
+inline constexpr int kFileBufferLength = 32000;
+
+// Turns a file's bytes into the text that is shown and played: each line (ended by CR or
+// CR LF; a lone LF belongs to the line) becomes two blanks + line + CR LF, in file order, up
+// to the first piece that does not fit the buffer. Bytes are read as UTF-8, and as Latin-1
+// wherever they are not valid UTF-8. Lengths count characters.
+std::u32string prepareFileText(QByteArrayView bytes);
+
+// The buttons of the text file panel.
+void LoadTextFile_Click(MainWindowPort& w);
+void PlayTextFile_Click(MainWindowPort& w);
+void ViewTextFile_Click(MainWindowPort& w);
+
+}  // namespace practice

@@ -1,0 +1,508 @@
+#include "shell/dittley_frm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/oscillator_controls.h"
+#include "filechooser/get_file_frm.h"
+#include "engine/settings.h"
+#include "platform/event_pump.h"
+#include "platform/portaudio_voice.h"
+#include "platform/twips.h"
+#include "practice/clock_seeded_letters.h"
+#include "practice/get_guess_frm.h"
+#include "practice/play_control.h"
+#include "practice/self_test.h"
+#include "practice/text_file.h"
+#include "shell/about_frm.h"
+#include "shell/fonts.h"
+#include "shell/help/common_dialog.h"
+#include "shell/help/help_file.h"
+#include "shell/icons.h"
+#include "shell/main_window_ref.h"
+#include "shell/print_surface.h"
+#include "shell/startup_frm.h"
+
+namespace shell {
+
+using platform::twips;
+using platform::twipsRect;
+
+namespace {
+
+const QColor kCyan(0, 255, 255);
+const QColor kGrey(128, 128, 128);
+const QColor kLightGrey(192, 192, 192);
+const QColor kDarkRed(192, 0, 0);
+const QColor kGreen(0, 255, 0);
+const QColor kWhite(255, 255, 255);
+
+
+void setBackground(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void setButtonColour(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Button, colour);
+    w->setPalette(p);
+}
+
+void setTextColour(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::ButtonText, colour);
+    w->setPalette(p);
+}
+
+// A 3-D panel used as a coloured container.
+QFrame* panel(QWidget* parent, const QColor& colour, QRect geometry) {
+    auto* f = new QFrame(parent);
+    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    f->setLineWidth(2);
+    setBackground(f, colour);
+    f->setGeometry(geometry);
+    return f;
+}
+
+QLabel* label(QWidget* parent, const QString& caption, const QColor& background, QRect geometry) {
+    auto* l = new QLabel(caption, parent);
+    setBackground(l, background);
+    setTextColour(l, QApplication::palette().color(QPalette::WindowText));
+    l->setGeometry(geometry);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const QString& caption, QRect geometry) {
+    auto* b = new QPushButton(caption, parent);
+    b->setAutoDefault(false);
+    b->setGeometry(geometry);
+    return b;
+}
+
+QRadioButton* option(QWidget* parent, const QString& caption, QRect geometry, const QColor& text) {
+    auto* o = new QRadioButton(caption, parent);
+    setBackground(o, kCyan);
+    setButtonColour(o, kCyan);  // a button fills its background with the button colour
+    setTextColour(o, text);
+    o->setGeometry(geometry);
+    return o;
+}
+
+QPlainTextEdit* textBox(QWidget* parent, QRect geometry) {
+    auto* t = new QPlainTextEdit(parent);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    t->setTabChangesFocus(true);
+    QPalette p = t->palette();
+    p.setColor(QPalette::Base, kWhite);
+    t->setPalette(p);
+    t->setGeometry(geometry);
+    return t;
+}
+
+// A multi-line box's text has CR LF line ends, so a line end sounds as the carriage-return code.
+QString withCrLf(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
+QString withoutCr(QString text) {
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+}  // namespace
+
+DittleyFrm::Platform DittleyFrm::systemPlatform() {
+    static platform::IniSettingsStore store;
+    static practice::ClockSeededLetters letters;
+    Platform p;
+    p.clock = &platform::systemClock();
+    p.voice = platform::makeSystemVoice();
+    p.settings = &store;
+    p.letters = &letters;
+    p.endProgram = [] {
+        // Everything worth keeping is on disk and the voice is closed: leave from wherever the
+        // quit came, even from inside a playback's nested event handling.
+        std::fflush(nullptr);
+        std::_Exit(EXIT_SUCCESS);
+    };
+    return p;
+}
+
+DittleyFrm::DittleyFrm(Platform platform, QWidget* parent) : QMainWindow(parent), m_platform(std::move(platform)) {
+    setObjectName(QStringLiteral("DittleyFrm"));
+    setWindowTitle(QStringLiteral("Dittley"));
+    setFont(msSansSerif());
+    setWindowIcon(mainWindowIcon());
+    CMDialog1 = new CommonDialog(this, m_platform.helpViewer);
+    buildControls();
+    buildMenus();
+    setTabOrder();
+    connectHandlers();
+    sizeClientArea();
+    qApp->installEventFilter(this);
+}
+
+DittleyFrm::~DittleyFrm() {
+    qApp->removeEventFilter(this);
+    if (MainWindowRef == this) MainWindowRef = nullptr;
+}
+
+void DittleyFrm::buildControls() {
+    surface = new PrintSurface(this);
+    setBackground(surface, kCyan);
+    setCentralWidget(surface);
+    QWidget* client = surface;
+
+    Panel3D2 = panel(client, kCyan, twipsRect(1815, 600, 1215, 1980));
+    Label3 = label(Panel3D2, QStringLiteral("SPEED"), kCyan, twipsRect(150, 0, 705, 240));
+    const char* speedCaptions[] = {nullptr, "  &5 wpm", "1&0 wpm", "1&5 wpm", "&20 wpm"};
+    const int speedTops[] = {0, 390, 750, 1140, 1530};
+    m_speedGroup = new QButtonGroup(this);
+    for (int index = 1; index <= 4; ++index) {
+        Optionwpm[index] = option(Panel3D2, QString::fromLatin1(speedCaptions[index]),
+                                  twipsRect(0, speedTops[index], 1125, 270), Qt::black);
+        m_speedGroup->addButton(Optionwpm[index], index);
+    }
+
+    Panel3D3 = panel(client, kCyan, twipsRect(3240, 330, 1365, 2310));
+    Label7 = label(Panel3D3, QStringLiteral("OSCILLATOR "), kCyan, twipsRect(75, 0, 1260, 210));
+    Label2 = label(Panel3D3, QStringLiteral("FREQUENCY"), kCyan, twipsRect(75, 270, 1275, 225));
+    const QColor windowText = QApplication::palette().color(QPalette::WindowText);
+    Option333Hz = option(Panel3D3, QStringLiteral("&333 Hertz"), twipsRect(0, 660, 1380, 360), windowText);
+    Option667Hz = option(Panel3D3, QStringLiteral("&667 Hertz"), twipsRect(0, 1140, 1380, 360), windowText);
+    Option1000Hz = option(Panel3D3, QStringLiteral("&1000 Hertz"), twipsRect(0, 1605, 1380, 360), windowText);
+    Option1000Hz->setChecked(true);  // as designed; its handler is not connected yet
+
+    Panel3D1 = panel(client, kGrey, twipsRect(4920, 180, 4350, 3990));
+    Label8 = label(Panel3D1, QStringLiteral("TEXT FILE OPERATIONS"), kGrey, twipsRect(1080, 255, 2295, 240));
+    Label4 = label(Panel3D1, QStringLiteral("Play Status:"), kGrey, twipsRect(420, 600, 1110, 210));
+    FileStatus = label(Panel3D1, practice::kFileStatusAtStartUp, kGrey, twipsRect(1635, 600, 2415, 210));
+    LoadLabel = label(Panel3D1, QStringLiteral("File Loaded:"), kGrey, twipsRect(420, 915, 1155, 210));
+    QFont underlined = LoadLabel->font();
+    underlined.setUnderline(true);
+    LoadLabel->setFont(underlined);
+    FilePath = label(Panel3D1, practice::kFilePathAtStartUp, kGrey, twipsRect(420, 1155, 3720, 300));
+    FilePath->setWordWrap(true);
+    Label5 = label(Panel3D1, QStringLiteral("File Display"), kGrey, twipsRect(420, 1500, 1635, 210));
+    Text3 = textBox(Panel3D1, twipsRect(375, 1740, 3525, 1320));
+    LoadTextFile = button(Panel3D1, practice::kLoadTextFileCaption, twipsRect(390, 3210, 1150, 500));
+    PlayTextFile = button(Panel3D1, practice::kPlayTextFileCaption, twipsRect(1635, 3210, 1150, 500));
+    ViewTextFile = button(Panel3D1, practice::kViewFileCaption, twipsRect(2895, 3210, 1150, 500));
+
+    LabPlayCaption = label(client,
+                           QStringLiteral("Enter or change message in box below.  Then click on \"Play Message\"."),
+                           kCyan, twipsRect(1995, 2595, 2445, 645));
+    LabPlayCaption->setWordWrap(true);
+    TxtMessage = textBox(client, twipsRect(1815, 3285, 2775, 1590));
+    Playit = button(client, QStringLiteral("Play &Message"), twipsRect(2385, 4965, 1400, 500));
+
+    Panel3D4 = panel(client, kCyan, twipsRect(2085, 5505, 2055, 585));
+    PauseMessage = button(Panel3D4, QStringLiteral("&Pause"), twipsRect(10, 10, 1000, 260));
+    Continue = button(Panel3D4, QStringLiteral("&Continue"), twipsRect(1030, 10, 1000, 260));
+    Stop = button(Panel3D4, QStringLiteral("&Stop"), twipsRect(15, 270, 2030, 260));
+    PauseMessage->setEnabled(false);
+    Continue->setEnabled(false);
+
+    Panel3D5 = panel(client, kDarkRed, twipsRect(4905, 4260, 4380, 2160));
+    Label1 = label(Panel3D5, QStringLiteral(" Self Test"), kGreen, twipsRect(1740, 105, 930, 240));
+    setTextColour(Label1, Qt::black);
+    TestSend = button(Panel3D5, QStringLiteral("S&end"), twipsRect(840, 495, 1215, 300));
+    setButtonColour(TestSend, QApplication::palette().color(QPalette::Window));
+    TestRcv = button(Panel3D5, QStringLiteral("&Receive"), twipsRect(2280, 495, 1215, 300));
+    setButtonColour(TestRcv, kLightGrey);
+    Eval = new QLabel(Panel3D5);
+    Eval->setGeometry(twipsRect(100, 1710, 4170, 300));
+    Eval->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Eval->setAlignment(Qt::AlignCenter);
+    Eval->setFont(designFont(QStringLiteral("Courier"), 9.75));
+    setBackground(Eval, QApplication::palette().color(QPalette::Window));
+    Eval->hide();
+
+    // Each control carries its designed name, which tests and accessibility tools can find it by.
+    const std::pair<QObject*, const char*> names[] = {
+        {surface, "DittleyFrm.surface"}, {Panel3D1, "Panel3D1"}, {Panel3D2, "Panel3D2"}, {Panel3D3, "Panel3D3"},
+        {Panel3D4, "Panel3D4"}, {Panel3D5, "Panel3D5"}, {LabPlayCaption, "LabPlayCaption"},
+        {TxtMessage, "TxtMessage"}, {Playit, "Playit"}, {Label3, "Label3"}, {Optionwpm[1], "Optionwpm(1)"},
+        {Optionwpm[2], "Optionwpm(2)"}, {Optionwpm[3], "Optionwpm(3)"}, {Optionwpm[4], "Optionwpm(4)"},
+        {Label7, "Label7"}, {Label2, "Label2"}, {Option333Hz, "Option333Hz"}, {Option667Hz, "Option667Hz"},
+        {Option1000Hz, "Option1000Hz"}, {Label8, "Label8"}, {Label4, "Label4"}, {FileStatus, "FileStatus"},
+        {LoadLabel, "LoadLabel"}, {FilePath, "FilePath"}, {Label5, "Label5"}, {Text3, "Text3"},
+        {LoadTextFile, "LoadTextFile"}, {PlayTextFile, "PlayTextFile"}, {ViewTextFile, "ViewTextFile"},
+        {PauseMessage, "PauseMessage"}, {Continue, "Continue"}, {Stop, "Stop"}, {Label1, "Label1"},
+        {TestSend, "TestSend"}, {TestRcv, "TestRcv"}, {Eval, "Eval"},
+    };
+    for (const auto& [object, name] : names) object->setObjectName(QString::fromLatin1(name));
+    TxtMessage->setAccessibleName(QStringLiteral("Message"));
+    Text3->setAccessibleName(QStringLiteral("File Display"));
+
+}
+
+// The client area below the menu bar is the designed size.
+void DittleyFrm::sizeClientArea() {
+    const int width = twips(9600);
+    resize(width, twips(6465) + menuBar()->heightForWidth(width));
+}
+
+void DittleyFrm::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setFont(QApplication::font());
+    Exit_DittleyFrm = bar->addAction(QStringLiteral("&Quit"));
+    Settings = bar->addMenu(QStringLiteral("&Settings"));
+    ShowCode = Settings->addMenu(QStringLiteral("&Show Code"));
+    ShowCodeOn = ShowCode->addAction(QStringLiteral("Yes"));
+    ShowCodeOff = ShowCode->addAction(QStringLiteral("No"));
+    ShowLetters = Settings->addMenu(QStringLiteral("&Show Letters"));
+    ShowLettersOn = ShowLetters->addAction(QStringLiteral("Yes"));
+    ShowLettersOff = ShowLetters->addAction(QStringLiteral("No"));
+    Get_Help = bar->addMenu(QStringLiteral("&Help"));
+    Main_Help = Get_Help->addAction(QStringLiteral("&Contents"));
+    CopyRightNot = Get_Help->addAction(QStringLiteral("&About Dittley..."));
+    for (QAction* item : {ShowCodeOn, ShowCodeOff, ShowLettersOn, ShowLettersOff}) item->setCheckable(true);
+}
+
+void DittleyFrm::setTabOrder() {
+    const QWidget* order[] = {Optionwpm[1], Optionwpm[2], Optionwpm[3], Optionwpm[4], Option333Hz, Option667Hz,
+                              Option1000Hz, TxtMessage,   Playit,       Text3,        LoadTextFile, PlayTextFile,
+                              ViewTextFile, PauseMessage, Continue,     Stop,         TestSend,     TestRcv};
+    for (std::size_t k = 0; k + 1 < std::size(order); ++k)
+        QWidget::setTabOrder(const_cast<QWidget*>(order[k]), const_cast<QWidget*>(order[k + 1]));
+    for (QWidget* w : findChildren<QLabel*>()) w->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* w : findChildren<QFrame*>())
+        if (qobject_cast<QPlainTextEdit*>(w) == nullptr) w->setFocusPolicy(Qt::NoFocus);
+    surface->setFocusPolicy(Qt::NoFocus);
+}
+
+void DittleyFrm::connectHandlers() {
+    // toggled(true) also fires when code selects an option, as the load step relies on.
+    connect(m_speedGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on) Optionwpm_Click(id);
+    });
+    connect(Option333Hz, &QRadioButton::toggled, this, [this](bool on) { if (on) Option333Hz_Click(); });
+    connect(Option667Hz, &QRadioButton::toggled, this, [this](bool on) { if (on) Option667Hz_Click(); });
+    connect(Option1000Hz, &QRadioButton::toggled, this, [this](bool on) { if (on) Option1000Hz_Click(); });
+    // triggered fires for the user's choice only: setting a check mark from code runs no handler.
+    connect(ShowCodeOn, &QAction::triggered, this, &DittleyFrm::ShowCodeOn_Click);
+    connect(ShowCodeOff, &QAction::triggered, this, &DittleyFrm::ShowCodeOff_Click);
+    connect(ShowLettersOn, &QAction::triggered, this, &DittleyFrm::ShowLettersOn_Click);
+    connect(ShowLettersOff, &QAction::triggered, this, &DittleyFrm::ShowLettersOff_Click);
+    connect(Exit_DittleyFrm, &QAction::triggered, this, &DittleyFrm::Exit_DittleyFrm_Click);
+    connect(Main_Help, &QAction::triggered, this, &DittleyFrm::Main_Help_Click);
+    connect(CopyRightNot, &QAction::triggered, this, &DittleyFrm::CopyRightNot_Click);
+
+    connect(TxtMessage, &QPlainTextEdit::textChanged, this, &DittleyFrm::TxtMessage_Change);
+    connect(Playit, &QPushButton::clicked, this, &DittleyFrm::Playit_Click);
+    connect(PauseMessage, &QPushButton::clicked, this, &DittleyFrm::PauseMessage_Click);
+    connect(Continue, &QPushButton::clicked, this, &DittleyFrm::Continue_Click);
+    connect(Stop, &QPushButton::clicked, this, &DittleyFrm::Stop_Click);
+    connect(TestRcv, &QPushButton::clicked, this, &DittleyFrm::TestRcv_Click);
+    connect(TestSend, &QPushButton::clicked, this, &DittleyFrm::TestSend_Click);
+    connect(LoadTextFile, &QPushButton::clicked, this, &DittleyFrm::LoadTextFile_Click);
+    connect(PlayTextFile, &QPushButton::clicked, this, &DittleyFrm::PlayTextFile_Click);
+    connect(ViewTextFile, &QPushButton::clicked, this, &DittleyFrm::ViewTextFile_Click);
+}
+
+void DittleyFrm::Form_Load() {
+    MainWindowRef = this;
+    centreOnScreen();
+    m_values.codeTable.build();
+    m_values.timing = engine::kLoadTiming;
+    m_values.ToneFrequency = engine::kLoadToneFrequency;
+    voice().open();
+    m_values.HelpFilePath = helpFilePathOfProgram();
+    CMDialog1->setHelpFile(m_values.HelpFilePath);
+    engine::LoadSettings(*this);
+    show();
+    // The frame is known only once the window is shown; centre again on the outer size.
+    if (frameGeometry().size() != size()) centreOnScreen();
+    TxtMessage->setFocus();
+    m_values.LoadingSettings = false;
+    unloadStartupFrm();
+}
+
+void DittleyFrm::centreOnScreen() {
+    // Centred with the window's outer size; before the first show that is its own size.
+    const QRect screen = this->screen()->geometry();
+    const QSize outer = frameGeometry().size();
+    move(screen.x() + (screen.width() - outer.width()) / 2, screen.y() + (screen.height() - outer.height()) / 2);
+}
+
+// --- handlers ---
+
+void DittleyFrm::TxtMessage_Change() { practice::TxtMessage_Change(*this); }
+void DittleyFrm::Playit_Click() { practice::Playit_Click(*this); }
+void DittleyFrm::PauseMessage_Click() { practice::PauseMessage_Click(*this); }
+void DittleyFrm::Continue_Click() { practice::Continue_Click(*this); }
+void DittleyFrm::Stop_Click() { practice::Stop_Click(*this); }
+void DittleyFrm::TestRcv_Click() { practice::TestRcv_Click(*this); }
+void DittleyFrm::TestSend_Click() { practice::TestSend_Click(*this); }
+void DittleyFrm::LoadTextFile_Click() { practice::LoadTextFile_Click(*this); }
+void DittleyFrm::PlayTextFile_Click() { practice::PlayTextFile_Click(*this); }
+void DittleyFrm::ViewTextFile_Click() { practice::ViewTextFile_Click(*this); }
+void DittleyFrm::Option333Hz_Click() { engine::ToneOption_Click(*this, 333); }
+void DittleyFrm::Option667Hz_Click() { engine::ToneOption_Click(*this, 667); }
+void DittleyFrm::Option1000Hz_Click() { engine::ToneOption_Click(*this, 1000); }
+void DittleyFrm::Optionwpm_Click(int Index) { engine::Optionwpm_Click(*this, Index); }
+void DittleyFrm::ShowCodeOn_Click() { engine::ShowCodeOn_Click(*this); }
+void DittleyFrm::ShowCodeOff_Click() { engine::ShowCodeOff_Click(*this); }
+void DittleyFrm::ShowLettersOn_Click() { engine::ShowLettersOn_Click(*this); }
+void DittleyFrm::ShowLettersOff_Click() { engine::ShowLettersOff_Click(*this); }
+void DittleyFrm::Exit_DittleyFrm_Click() { QuitProgram(); }
+void DittleyFrm::SaveOptions() { engine::SaveOptions(*this); }
+
+// --- Help menu ---
+
+void DittleyFrm::Main_Help_Click() {
+    CMDialog1->setHelpCommand(platform::kHelpContents);
+    CMDialog1->setAction(CommonDialog::kActionHelp);
+}
+
+void DittleyFrm::CopyRightNot_Click() {
+    // Modal: a playback that yielded to this handler waits here until About is closed.
+    AboutFrm about(MainWindowRef);
+    about.exec();
+    activateWindow();  // without a window manager nothing else gives the input back
+}
+
+void DittleyFrm::QuitProgram() {
+    // The Quit item and the window's close both come here; only the first one runs.
+    if (m_quitting) return;
+    m_quitting = true;
+    voice().close();
+    CMDialog1->setHelpCommand(platform::kHelpQuit);
+    CMDialog1->setAction(CommonDialog::kActionHelp);
+    SaveOptions();
+    if (m_platform.endProgram) m_platform.endProgram();
+}
+
+void DittleyFrm::closeEvent(QCloseEvent* event) {
+    QuitProgram();
+    event->accept();
+}
+
+// Two access-key clashes across the menu bar are decided here rather than left to Qt's focus
+// cycling: Alt+S stops a running playback at once and opens Settings otherwise; Alt+H hides a
+// shown file and opens Help otherwise.
+bool DittleyFrm::resolveAccessKeyClash(int key) {
+    if (key == Qt::Key_S) {
+        if (!Playit->isEnabled()) Stop->click();
+        else menuBar()->setActiveAction(Settings->menuAction());
+        return true;
+    }
+    if (key == Qt::Key_H && ViewTextFile->text() == practice::kHideFileCaption) {
+        ViewTextFile->click();
+        return true;
+    }
+    return false;
+}
+
+bool DittleyFrm::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool clash = key->modifiers() == Qt::AltModifier &&
+                           (key->key() == Qt::Key_S || (key->key() == Qt::Key_H && ViewTextFile->text() == practice::kHideFileCaption));
+        if (clash && widget != nullptr && widget->window() == this && isActiveWindow()) {
+            if (type == QEvent::ShortcutOverride) {
+                event->accept();  // deliver it as a key press instead of an ambiguous shortcut
+                return true;
+            }
+            if (resolveAccessKeyClash(key->key())) return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- engine::KeyingWindow ---
+
+bool DittleyFrm::playitEnabled() const { return Playit->isEnabled(); }
+void DittleyFrm::setPlayitEnabled(bool enabled) { Playit->setEnabled(enabled); }
+bool DittleyFrm::pauseMessageEnabled() const { return PauseMessage->isEnabled(); }
+void DittleyFrm::setPauseMessageEnabled(bool enabled) { PauseMessage->setEnabled(enabled); }
+QString DittleyFrm::fileStatus() const { return FileStatus->text(); }
+void DittleyFrm::setFileStatus(const QString& caption) { FileStatus->setText(caption); }
+bool DittleyFrm::showLettersOn() const { return ShowLettersOn->isChecked(); }
+bool DittleyFrm::showCodeOn() const { return ShowCodeOn->isChecked(); }
+void DittleyFrm::clearPrint() { surface->clear(); }
+void DittleyFrm::printLine(const QString& line) { surface->printLine(line); }
+int DittleyFrm::outerHeight() const { return frameGeometry().height(); }
+int DittleyFrm::printY() const { return surface->printY(); }
+int DittleyFrm::lineHeight() const { return surface->lineHeight(); }
+void DittleyFrm::yield() { platform::pumpEvents(); }
+
+// --- practice::MainWindowPort ---
+
+QString DittleyFrm::evalCaption() const { return Eval->text(); }
+void DittleyFrm::setEvalCaption(const QString& caption) { Eval->setText(caption); }
+bool DittleyFrm::evalVisible() const { return Eval->isVisibleTo(Panel3D5); }
+void DittleyFrm::setEvalVisible(bool visible) { Eval->setVisible(visible); }
+bool DittleyFrm::continueEnabled() const { return Continue->isEnabled(); }
+void DittleyFrm::setContinueEnabled(bool enabled) { Continue->setEnabled(enabled); }
+QString DittleyFrm::messageText() const { return withCrLf(TxtMessage->toPlainText()); }
+QString DittleyFrm::filePath() const { return FilePath->text(); }
+void DittleyFrm::setFilePath(const QString& caption) { FilePath->setText(caption); }
+QString DittleyFrm::viewTextFileCaption() const { return ViewTextFile->text(); }
+void DittleyFrm::setViewTextFileCaption(const QString& caption) { ViewTextFile->setText(caption); }
+QString DittleyFrm::text3() const { return withCrLf(Text3->toPlainText()); }
+void DittleyFrm::setText3(const QString& text) { Text3->setPlainText(withoutCr(text)); }
+void DittleyFrm::showGuessDialog(const QString& prompt) {
+    practice::GetGuessFrm::ask(this, Panel3D5, prompt, m_values.GuessText);
+}
+QString DittleyFrm::chooseFile(const QString& caption) {
+    const QString path = filechooser::chooseFile(this, caption);
+    activateWindow();  // as after About
+    return path;
+}
+void DittleyFrm::reportFileError(const QString& message) {
+    QMessageBox::warning(this, windowTitle(), message);
+}
+
+// --- engine::OptionsWindow ---
+
+int DittleyFrm::selectedSpeedOption() const { return std::max(0, m_speedGroup->checkedId()); }
+void DittleyFrm::selectSpeedOption(int index) {
+    QRadioButton* o = Optionwpm.at(static_cast<std::size_t>(index));
+    if (o->isChecked()) Optionwpm_Click(index);  // selecting the selected one still runs its handler
+    else o->setChecked(true);
+}
+int DittleyFrm::selectedToneOption() const {
+    if (Option333Hz->isChecked()) return 333;
+    if (Option667Hz->isChecked()) return 667;
+    if (Option1000Hz->isChecked()) return 1000;
+    return 0;
+}
+void DittleyFrm::selectToneOption(int hertz) {
+    QRadioButton* o = hertz == 333 ? Option333Hz : hertz == 667 ? Option667Hz : Option1000Hz;
+    if (o->isChecked()) engine::ToneOption_Click(*this, hertz);  // as for the speed options
+    else o->setChecked(true);
+}
+bool DittleyFrm::showCodeOnChecked() const { return ShowCodeOn->isChecked(); }
+void DittleyFrm::setShowCodeChecks(bool on) {
+    ShowCodeOn->setChecked(on);
+    ShowCodeOff->setChecked(!on);
+}
+bool DittleyFrm::showLettersOnChecked() const { return ShowLettersOn->isChecked(); }
+void DittleyFrm::setShowLettersChecks(bool on) {
+    ShowLettersOn->setChecked(on);
+    ShowLettersOff->setChecked(!on);
+}
+void DittleyFrm::messageBox(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+}  // namespace shell

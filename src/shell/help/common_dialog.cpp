@@ -1,0 +1,22 @@
+#include "shell/help/common_dialog.h"
+
+#include <QWidget>
+
+namespace shell {
+
+CommonDialog::CommonDialog(QWidget* owner, platform::HelpViewer* viewer)
+    : QObject(owner), m_owner(owner), m_viewer(viewer) {
+    if (!m_viewer) {
+        m_ownViewer = std::make_unique<platform::BrowserHelpViewer>();
+        m_viewer = m_ownViewer.get();
+    }
+}
+
+CommonDialog::~CommonDialog() = default;
+
+void CommonDialog::setAction(int action) {
+    // The viewer's result is of no interest: it tells the user about its own troubles.
+    if (action == kActionHelp) m_viewer->help(m_owner, m_helpFile, m_helpCommand, m_helpData);
+}
+
+}  // namespace shell

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include <QDir>
+#include <QFile>
+
+#include "chooser_fixture.h"
+#include "filechooser/path_rules.h"
+
+namespace chooser_test {
+namespace {
+
+const QStringList kAllInRoot{"a.txt", "b.TXT", "notes.md", "README"};
+
+// ---- the pure rules ----
+
+TEST(SelectedPattern, TakesTheTextBetweenTheFirstParentheses) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"All Files (*.*)", "*.*"},      {"Text Files (*.txt)", "*.txt"},
+        {"No parentheses", "*.*"},       {"Empty ()", "*.*"},
+        {"Closed first ) then (x", "*.*"}, {"Padded ( *.asc )", "*.asc"},
+        {"Two (*.a) and (*.b)", "*.a"},  {"", "*.*"},
+    };
+    for (const auto& [entry, pattern] : cases) EXPECT_EQ(selectedPattern(entry), pattern) << entry;
+}
+
+TEST(ResultPath, OneSeparatorBetweenFolderAndName) {
+    const struct { const char* folder; const char* name; char sep; const char* result; } cases[] = {
+        {"/", "a.txt", '/', "/a.txt"},
+        {"/home/op/texts", "a.txt", '/', "/home/op/texts/a.txt"},
+        {"C:\\", "README.TXT", '\\', "C:\\README.TXT"},
+        {"C:\\DOCS", "README.TXT", '\\', "C:\\DOCS\\README.TXT"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(resultPath(c.folder, c.name, QChar(c.sep)), c.result) << c.folder;
+}
+
+TEST(ShortenedFolder, KeepsTheVolumeRootAndTheLastFolderName) {
+    const struct { const char* folder; const char* root; char sep; const char* shown; } cases[] = {
+        {"C:\\PROGRAMS\\TOOLS\\PRACTICE\\TEXTS\\LESSONS", "C:\\", '\\', "C:\\...\\LESSONS"},
+        {"/home/op/practice/texts/lessons", "/", '/', "/.../lessons"},
+        {"/media/op/stick/texts/lessons", "/media/op/stick", '/', "/media/op/stick/.../lessons"},
+        {"/only-one-long-folder-name", "/", '/', "/.../only-one-long-folder-name"},
+        // A folder whose volume is unknown (it went away) still keeps the top of its path.
+        {"/gone/a/b", "", '/', "/.../b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shortenedFolder(c.folder, c.root, QChar(c.sep)), c.shown) << c.folder;
+}
+
+// ---- the dialog's logic over a folder tree ----
+
+TEST_F(ChooserTest, FirstUseShowsTheCurrentFolderAllFilesAndNoResult) {
+    Chooser& c = open();
+    EXPECT_EQ(c.FileTypes.items(), QStringList{"All Files (*.*)"});
+    EXPECT_EQ(c.FileTypes.listIndex(), 0);
+    EXPECT_EQ(c.Text1.text(), "*.*");
+    EXPECT_EQ(c.File1.listIndex(), -1);
+    EXPECT_EQ(c.File1.list(), kAllInRoot);  // "*.*" also lists names without an extension
+    EXPECT_EQ(c.Dir1.path(), root);
+    EXPECT_EQ(c.Dir1.listIndex(), -1);
+    EXPECT_EQ(c.Dir1.list(-1), root);
+    EXPECT_EQ(c.form.label1, root);
+    EXPECT_EQ(c.FullPath.text(), "");
+    EXPECT_EQ(c.logic.PickKind, 2);
+    EXPECT_EQ(c.beep.beeps, 0);
+}
+
+TEST_F(ChooserTest, DirectoryListShowsAncestorsAndChildren) {
+    Chooser& c = open();
+    ASSERT_TRUE(c.Dir1.setPath(at("docs")));
+    EXPECT_EQ(c.Dir1.list(-1), at("docs"));
+    EXPECT_EQ(c.Dir1.list(-2), root);
+    EXPECT_EQ(c.Dir1.list(-c.Dir1.ancestorCount()), QDir::toNativeSeparators(QDir::rootPath()));
+    EXPECT_EQ(c.Dir1.listCount(), 1);
+    EXPECT_EQ(c.Dir1.list(0), at("docs/deep"));
+}
+
+TEST_F(ChooserTest, CancelGivesNoResultAndTheNextUseHasOneTypeEntry) {
+    Chooser& c = open();
+    c.clickFile("a.txt");
+    c.logic.Command2_Click();
+    EXPECT_EQ(c.FullPath.text(), "");
+    EXPECT_FALSE(c.form.visible);
+    EXPECT_EQ(c.FileTypes.listCount(), 0);
+
+    c.show();
+    EXPECT_EQ(c.FileTypes.items(), QStringList{"All Files (*.*)"});
+    EXPECT_EQ(c.File1.listIndex(), -1);
+    EXPECT_EQ(c.Text1.text(), "*.*");
+}
+
+TEST_F(ChooserTest, ClickAndOkOrDoubleClickGiveFolderSeparatorAndName) {
+    for (const bool doubleClick : {false, true}) {
+        Chooser& c = open();
+        c.clickFile("b.TXT");
+        EXPECT_EQ(c.Text1.text(), "b.TXT");
+        EXPECT_EQ(c.logic.PickKind, 1);
+        if (doubleClick) c.File1.doubleClick(c.File1.listIndex());
+        else c.logic.Command1_Click();
+        EXPECT_EQ(c.FullPath.text(), at("b.TXT")) << "double-click " << doubleClick;
+        EXPECT_FALSE(c.form.visible);
+        EXPECT_EQ(c.FileTypes.listCount(), 0);
+        EXPECT_EQ(c.beep.beeps, 0);
+    }
+}
+
+TEST_F(ChooserTest, TypedPatternFiltersAndTheDialogStaysOpen) {
+    Chooser& c = open();
+    c.type("*.TXT");
+    EXPECT_EQ(c.logic.PickKind, 0);
+    c.logic.Command1_Click();
+    EXPECT_EQ(c.File1.list(), (QStringList{"a.txt", "b.TXT"}));
+    EXPECT_EQ(c.Text1.text(), "*.TXT");
+    EXPECT_EQ(c.Dir1.path(), root);
+    EXPECT_TRUE(c.form.visible);
+    EXPECT_EQ(c.FullPath.text(), "");
+    EXPECT_EQ(c.beep.beeps, 0);
+}
+
+TEST_F(ChooserTest, TypedNameOfAListedFileIsAcceptedAndTheFolderCarriesOver) {
+    const struct { QString typed; QString result; QString folderAfter; } cases[] = {
+        {"a.txt", at("a.txt"), root},
+        {"README", at("README"), root},
+        {"A.TXT", at("a.txt"), root},  // the listed spelling wins
+        {at("docs/c.txt"), at("docs/c.txt"), at("docs")},
+        {QDir::toNativeSeparators("sub/d.txt"), at("sub/d.txt"), at("sub")},
+    };
+    for (const auto& tc : cases) {
+        Chooser& c = open();
+        c.type(tc.typed);
+        c.logic.Command1_Click();
+        EXPECT_EQ(c.FullPath.text(), tc.result) << tc.typed.toStdString();
+        EXPECT_FALSE(c.form.visible);
+        EXPECT_EQ(c.beep.beeps, 0);
+        EXPECT_EQ(c.Dir1.path(), tc.folderAfter);
+        EXPECT_EQ(c.Drive1.drive(), QDir::toNativeSeparators(QDir::rootPath()));
+
+        c.show();  // the next use starts where this one ended
+        EXPECT_EQ(c.Dir1.path(), tc.folderAfter);
+        EXPECT_EQ(c.File1.path(), tc.folderAfter);
+        EXPECT_EQ(c.form.label1, tc.folderAfter);
+        EXPECT_EQ(c.FullPath.text(), "");
+    }
+}
+
+TEST_F(ChooserTest, TypedPathThatMatchesNothingBeepsOnceAndMovesNothing) {
+    const QString cases[] = {
+        "nosuch.txt",                       // a plain name that is not listed
+        at("nosuch/x.txt"),                 // a folder that does not exist
+        at("nosuch") + QDir::separator(),   // the same, as a folder
+        at("docs/nosuch.txt"),              // an existing folder, no such file
+        at("nosuch/*.txt"),                 // a pattern in a missing folder
+    };
+    for (const QString& typed : cases) {
+        Chooser& c = open();
+        c.type(typed);
+        c.logic.Command1_Click();
+        EXPECT_EQ(c.beep.beeps, 1) << typed.toStdString();
+        EXPECT_TRUE(c.form.visible);
+        EXPECT_EQ(c.FullPath.text(), "");
+        EXPECT_EQ(c.File1.path(), root);
+        EXPECT_EQ(c.File1.list(), kAllInRoot);
+        EXPECT_EQ(c.Dir1.path(), root);
+        EXPECT_EQ(c.Text1.text(), typed);
+    }
+}
+
+TEST_F(ChooserTest, TypedFolderMovesBothListsAndResetsThePattern) {
+    Chooser& c = open();
+    c.type(at("docs/*.md"));
+    c.logic.Command1_Click();
+    // The file list moved with the typed pattern, then the directory list followed and the
+    // folder change put the type's pattern back.
+    EXPECT_EQ(c.Dir1.path(), at("docs"));
+    EXPECT_EQ(c.File1.path(), at("docs"));
+    EXPECT_EQ(c.File1.pattern(), "*.*");
+    EXPECT_EQ(c.File1.list(), QStringList{"c.txt"});
+    EXPECT_EQ(c.Text1.text(), "*.*");
+    EXPECT_EQ(c.form.label1, at("docs"));
+    EXPECT_EQ(c.logic.PickKind, 2);
+    EXPECT_TRUE(c.form.visible);
+    EXPECT_EQ(c.beep.beeps, 0);
+}
+
+TEST_F(ChooserTest, FolderEntryAndOkOpensItAndTheDialogStaysOpen) {
+    Chooser& c = open();
+    c.type("*.md");
+    c.clickFolder(at("docs"));
+    EXPECT_EQ(c.logic.PickKind, 2);
+    c.logic.Command1_Click();
+    EXPECT_EQ(c.Dir1.path(), at("docs"));
+    EXPECT_EQ(c.Dir1.listIndex(), -1);
+    EXPECT_EQ(c.File1.path(), at("docs"));
+    EXPECT_EQ(c.File1.list(), QStringList{"c.txt"});
+    EXPECT_EQ(c.Text1.text(), "*.*");
+    EXPECT_EQ(c.form.label1, at("docs"));
+    EXPECT_EQ(c.logic.PickKind, 2);
+    EXPECT_TRUE(c.form.visible);
+
+    // An ancestor entry works the same way.
+    c.clickFolder(root);
+    c.logic.Command1_Click();
+    EXPECT_EQ(c.Dir1.path(), root);
+    EXPECT_EQ(c.File1.list(), kAllInRoot);
+    EXPECT_EQ(c.beep.beeps, 0);
+}
+
+TEST_F(ChooserTest, OkRightAfterOpeningReopensTheFolder) {
+    Chooser& c = open();
+    QDir(root).mkdir("new");
+    touch("late.txt");
+    c.logic.Command1_Click();
+    EXPECT_EQ(c.Dir1.path(), root);
+    EXPECT_GE(c.folderIndex(at("new")), 0);  // read again
+    EXPECT_TRUE(c.File1.list().contains("late.txt"));
+    EXPECT_EQ(c.Text1.text(), "*.*");
+    EXPECT_EQ(c.logic.PickKind, 2);
+    EXPECT_TRUE(c.form.visible);
+    EXPECT_EQ(c.FullPath.text(), "");
+    EXPECT_EQ(c.beep.beeps, 0);
+}
+
+TEST_F(ChooserTest, DoubleClickOnAFolderFollowsWithFilesLabelAndPattern) {
+    Chooser& c = open();
+    c.clickFolder(at("sub"));
+    c.Dir1.openEntry(c.Dir1.listIndex());
+    EXPECT_EQ(c.Dir1.path(), at("sub"));
+    EXPECT_EQ(c.File1.list(), QStringList{"d.txt"});
+    EXPECT_EQ(c.form.label1, at("sub"));
+    EXPECT_EQ(c.Text1.text(), "*.*");
+    EXPECT_EQ(c.logic.PickKind, 2);
+}
+
+TEST_F(ChooserTest, TypeListEntriesSetThePatternAndTouchPickKindOnlyThroughTheNameBox) {
+    auto c = std::make_unique<Chooser>(volumes);
+    c->FileTypes.addItem("Text Files (*.txt)");
+    c->FileTypes.addItem("All Files (*.*)");
+    c->show();
+    EXPECT_EQ(c->FileTypes.listCount(), 2);  // the caller's entries, no default added
+    EXPECT_EQ(c->File1.list(), (QStringList{"a.txt", "b.TXT"}));
+    EXPECT_EQ(c->Text1.text(), "*.txt");
+    EXPECT_EQ(c->logic.PickKind, 2);
+
+    c->FileTypes.setListIndex(1);  // the name box changes: 0
+    EXPECT_EQ(c->File1.list(), kAllInRoot);
+    EXPECT_EQ(c->Text1.text(), "*.*");
+    EXPECT_EQ(c->logic.PickKind, 0);
+
+    c->clickFolder(at("docs"));
+    c->FileTypes.setListIndex(1);  // same pattern, same text: unchanged
+    EXPECT_EQ(c->logic.PickKind, 2);
+}
+
+TEST_F(ChooserTest, FolderLabelIsShortenedOnlyWhenWiderThan2200Twips) {
+    const struct { int width; bool shortened; } cases[] = {{2199, false}, {2200, false}, {2201, true}};
+    for (const auto& tc : cases) {
+        Chooser& c = open();
+        const QString folder = at("docs/deep");
+        c.form.measure = [&](const QString& s) { return s == folder ? tc.width : 10; };
+        ASSERT_TRUE(c.Dir1.setPath(folder));
+        const QString expected = tc.shortened
+            ? QDir::toNativeSeparators(QDir::rootPath()) + "..." + QDir::separator() + "deep"
+            : folder;
+        EXPECT_EQ(c.form.label1, expected) << tc.width;
+    }
+}
+
+TEST_F(ChooserTest, ShortenedLabelKeepsTheRootOfTheFoldersOwnVolume) {
+    volumes.rootList.append(at("vol"));
+    Chooser& c = open();
+    c.form.measure = [](const QString&) { return 5000; };  // never fits
+    ASSERT_TRUE(c.Dir1.setPath(at("vol/inner")));
+    EXPECT_EQ(c.form.label1, at("vol") + QDir::separator() + "..." + QDir::separator() + "inner");
+}
+
+TEST_F(ChooserTest, ResultInAVolumeRootHasNoDoubledSeparator) {
+    const QString top = QDir::toNativeSeparators(QDir::rootPath());
+    Chooser& c = open();
+    c.type(top);
+    c.logic.Command1_Click();
+    ASSERT_EQ(c.Dir1.path(), top);
+    ASSERT_EQ(c.File1.path(), top);
+    if (c.File1.listCount() == 0) GTEST_SKIP() << "no plain file in " << top.toStdString() << " to pick";
+    const QString name = c.File1.list().first();
+    c.clickFile(name);
+    c.logic.Command1_Click();
+    EXPECT_EQ(c.FullPath.text(), top + name);
+}
+
+TEST_F(ChooserTest, AccessKeysMoveTheFocusOnlyWithAltAlone) {
+    const struct { int key; int shift; std::optional<FocusTarget> to; } cases[] = {
+        {'N', kAltMask, FocusTarget::Text1},
+        {'D', kAltMask, FocusTarget::Dir1},
+        {'T', kAltMask, FocusTarget::FileTypes},
+        {'V', kAltMask, FocusTarget::Drive1},
+        {'N', kAltMask | kShiftMask, std::nullopt},
+        {'D', kAltMask | kCtrlMask, std::nullopt},
+        {'T', kAltMask | kOtherModifierMask, std::nullopt},
+        {'V', 0, std::nullopt},  // released after Alt
+        {'X', kAltMask, std::nullopt},
+    };
+    for (const auto& tc : cases) {
+        Chooser& c = open();
+        EXPECT_EQ(c.logic.Form_KeyUp(tc.key, tc.shift), tc.to.has_value()) << char(tc.key) << tc.shift;
+        if (tc.to) EXPECT_EQ(c.form.focus, std::vector<FocusTarget>{*tc.to});
+        else EXPECT_TRUE(c.form.focus.empty());
+    }
+}
+
+TEST_F(ChooserTest, AnotherVolumeOpensItsFolderAndComingBackReturnsToTheLastOne) {
+    volumes.rootList.append(at("vol"));
+    Chooser& c = open();
+    ASSERT_TRUE(c.Dir1.setPath(at("docs")));
+    const int vol = int(c.Drive1.list().indexOf(at("vol")));
+    ASSERT_GE(vol, 0);
+    c.type("x");
+    c.Drive1.setListIndex(vol);
+    EXPECT_EQ(c.Dir1.path(), at("vol"));
+    EXPECT_EQ(c.File1.list(), QStringList{"e.txt"});
+    EXPECT_EQ(c.form.label1, at("vol"));
+    EXPECT_EQ(c.Text1.text(), "*.*");
+    EXPECT_EQ(c.logic.PickKind, 2);
+
+    c.Drive1.setListIndex(int(c.Drive1.list().indexOf(QDir::toNativeSeparators(QDir::rootPath()))));
+    EXPECT_EQ(c.Dir1.path(), at("docs"));
+    EXPECT_EQ(c.beep.beeps, 0);
+
+    // A typed folder on the other volume takes the drive list along.
+    c.type(at("vol/inner"));
+    c.logic.Command1_Click();
+    EXPECT_EQ(c.Dir1.path(), at("vol/inner"));
+    EXPECT_EQ(c.Drive1.drive(), at("vol"));
+}
+
+TEST_F(ChooserTest, UnreadableVolumeBeepsOnceAndKeepsTheLists) {
+    volumes.rootList.append(at("nomedia"));  // listed, but there is nothing to read
+    Chooser& c = open();
+    const int bad = int(c.Drive1.list().indexOf(at("nomedia")));
+    ASSERT_GE(bad, 0);
+    const QString before = c.Drive1.drive();
+    c.Drive1.setListIndex(bad);
+    EXPECT_EQ(c.beep.beeps, 1);
+    EXPECT_EQ(c.Drive1.drive(), before);
+    EXPECT_EQ(c.Dir1.path(), root);
+    EXPECT_EQ(c.File1.list(), kAllInRoot);
+    EXPECT_TRUE(c.form.visible);
+}
+
+TEST_F(ChooserTest, FolderRemovedWhileOpenBeepsOnceAndKeepsTheLists) {
+    // A subfolder removed after it was listed, then double-clicked or highlighted and OK'd.
+    for (const bool viaOk : {false, true}) {
+        QDir(root).mkdir("doomed");
+        Chooser& c = open();
+        c.clickFolder(at("doomed"));
+        ASSERT_TRUE(QDir(at("doomed")).removeRecursively());
+        if (viaOk) c.logic.Command1_Click();
+        else c.Dir1.openEntry(c.Dir1.listIndex());
+        EXPECT_EQ(c.beep.beeps, 1) << "via OK " << viaOk;
+        EXPECT_EQ(c.Dir1.path(), root);
+        EXPECT_EQ(c.File1.path(), root);
+        EXPECT_EQ(c.File1.list(), kAllInRoot);
+        EXPECT_TRUE(c.form.visible);
+    }
+}
+
+TEST_F(ChooserTest, OpenFolderRemovedUnderTheDialogBeepsOnceAndStaysUsable) {
+    Chooser& c = open();
+    ASSERT_TRUE(c.Dir1.setPath(at("docs/deep")));
+    ASSERT_TRUE(QDir(at("docs/deep")).removeRecursively());
+    c.logic.Command1_Click();  // re-open the open folder
+    EXPECT_EQ(c.beep.beeps, 1);
+    EXPECT_EQ(c.Dir1.path(), at("docs/deep"));
+    EXPECT_TRUE(c.form.visible);
+
+    // Still usable: an ancestor that exists can be opened.
+    c.clickFolder(root);
+    c.logic.Command1_Click();
+    EXPECT_EQ(c.Dir1.path(), root);
+    EXPECT_EQ(c.File1.list(), kAllInRoot);
+    EXPECT_EQ(c.beep.beeps, 1);
+
+    // Each failing action beeps once more.
+    c.type(at("docs/deep/x.txt"));
+    c.logic.Command1_Click();
+    EXPECT_EQ(c.beep.beeps, 2);
+}
+
+TEST_F(ChooserTest, FolderWithoutPermissionBeepsOnce) {
+    if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop reading";
+    QDir(root).mkdir("locked");
+    ASSERT_TRUE(QFile::setPermissions(at("locked"), QFileDevice::Permissions{}));
+    Chooser& c = open();
+    c.clickFolder(at("locked"));
+    c.Dir1.openEntry(c.Dir1.listIndex());
+    EXPECT_EQ(c.beep.beeps, 1);
+    EXPECT_EQ(c.Dir1.path(), root);
+    QFile::setPermissions(at("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+}  // namespace chooser_test

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "filechooser/get_file_frm.h"
+#include "platform/twips.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using filechooser::chooseFile;
+using filechooser::currentDialog;
+using filechooser::GetFileFrm;
+using platform::twipsRect;
+
+TEST(GetFileFrmLayout, GeometryCaptionsAndTabOrderAsDesigned) {
+    GetFileFrm d;
+    EXPECT_EQ(d.windowTitle(), "Select a File");
+    EXPECT_EQ(d.size(), QSize(platform::twips(6975), platform::twips(3390)));
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
+    EXPECT_FALSE(d.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(d.font().bold());
+    EXPECT_DOUBLE_EQ(d.font().pointSizeF(), 8.25);
+    EXPECT_EQ(QFontInfo(d.font()).family(), "Liberation Sans");
+
+    const struct { QWidget* w; QString caption; QRect rect; } controls[] = {
+        {d.Label2, "File &Name:", twipsRect(240, 240, 915, 195)},
+        {d.Text1, "", twipsRect(240, 480, 2415, 315)},
+        {d.File1, "", twipsRect(240, 960, 2415, 1590)},
+        {d.Label3, "List Files of &Type:", twipsRect(240, 2640, 1935, 255)},
+        {d.FileTypes, "", twipsRect(240, 2880, 2415, 300)},
+        {d.Label4, "&Directories:", twipsRect(3000, 240, 990, 195)},
+        {d.Label1, "", twipsRect(3000, 600, 75, 195)},
+        {d.Dir1, "", twipsRect(3000, 960, 2265, 1605)},
+        {d.Label5, "Dri&ves:", twipsRect(3000, 2640, 615, 195)},
+        {d.Drive1, "", twipsRect(3000, 2880, 2295, 315)},
+        {d.Command1, "OK", twipsRect(5520, 240, 1215, 375)},
+        {d.Command2, "Cancel", twipsRect(5520, 720, 1215, 375)},
+        {d.FullPath, "", twipsRect(5520, 1560, 1215, 375)},
+    };
+    for (const auto& c : controls) {
+        EXPECT_EQ(c.w->geometry(), c.rect) << c.w->metaObject()->className() << " " << c.caption.toStdString();
+        if (auto* label = qobject_cast<QLabel*>(c.w)) {
+            EXPECT_EQ(label->text(), c.caption);
+            // Each caption fits the designed box.
+            if (!c.caption.isEmpty()) {
+                EXPECT_LE(label->sizeHint().width(), c.rect.width()) << c.caption.toStdString();
+            }
+        }
+        if (auto* button = qobject_cast<QPushButton*>(c.w)) {
+            EXPECT_EQ(button->text(), c.caption);
+        }
+    }
+    EXPECT_TRUE(d.Command1->isDefault());
+    EXPECT_FALSE(d.Command2->isDefault());
+    EXPECT_TRUE(d.FullPath->isHidden());
+    EXPECT_EQ(d.FullPath->text(), "");
+
+    std::vector<QWidget*> chain;
+    QWidget* w = d.Text1;
+    do {
+        if (w->parentWidget() == &d && (w->focusPolicy() & Qt::TabFocus) && !w->isHidden()) chain.push_back(w);
+        w = w->nextInFocusChain();
+    } while (w != d.Text1);
+    const std::vector<QWidget*> expected{d.Text1, d.File1, d.Dir1, d.Drive1, d.Command1, d.Command2, d.FileTypes};
+    EXPECT_EQ(chain, expected);
+}
+
+// The program-wide dialog over a temporary folder that is the current folder.
+class ChooseFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A short folder, so that the folder label shows it whole.
+        ASSERT_TRUE(m_tmp.isValid());
+        ASSERT_LE(QDir::tempPath().size(), 8) << "the temporary folder's path is too long for these tests";
+        root = QDir::toNativeSeparators(QDir(m_tmp.path()).canonicalPath());
+        QDir(root).mkpath("docs");
+        QDir(root).mkpath("sub");
+        QDir(root).mkpath("sub/a-rather-long-folder-name-for-the-label");
+        for (const char* name : {"a.txt", "docs/c.txt"}) {
+            QFile f(QDir(root).filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        m_oldCurrent = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(root));
+    }
+    void TearDown() override {
+        delete currentDialog();
+        QDir::setCurrent(m_oldCurrent);
+    }
+    QString at(const QString& relative) const {
+        return root + QDir::separator() + QDir::toNativeSeparators(relative);
+    }
+
+    // Runs one modal use; `inside` acts in the shown dialog. A stuck dialog is hidden after 5 s.
+    QString use(const std::function<void(GetFileFrm&)>& inside) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            GetFileFrm* d = currentDialog();
+            ran = d && d->isVisible() && d->isModal();
+            if (ran) inside(*d);
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the dialog did not close";
+            if (GetFileFrm* d = currentDialog()) d->hide();
+        });
+        guard.start(5000);
+        const QString result = chooseFile(nullptr, "select a text file");
+        EXPECT_TRUE(ran) << "the dialog was not shown modally";
+        return result;
+    }
+
+    static void typeInto(GetFileFrm& d, const QString& text) {
+        d.Text1->selectAll();
+        QTest::keyClicks(d.Text1, text);
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+    }
+
+    static void expectCentred(const GetFileFrm& d) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        EXPECT_NEAR(d.x(), screen.x() + (screen.width() - d.width()) / 2.0, 0.5);
+        EXPECT_NEAR(d.y(), screen.y() + (screen.height() - d.height()) / 2.0, 0.5);
+    }
+
+    QString root;
+
+private:
+    QTemporaryDir m_tmp{QDir::tempPath() + "/dt-XXXXXX"};
+    QString m_oldCurrent;
+};
+
+TEST_F(ChooseFileTest, TypedFullPathAndEnterCloseWithThatPathAndTheFolderCarriesOver) {
+    const QString file = at("docs/c.txt");
+    const QString result = use([&](GetFileFrm& d) {
+        EXPECT_EQ(d.windowTitle(), "select a text file");
+        expectCentred(d);
+        EXPECT_EQ(d.Label1->text(), root);
+        EXPECT_EQ(d.FileTypes->count(), 1);
+        EXPECT_EQ(d.FileTypes->currentText(), "All Files (*.*)");
+        EXPECT_EQ(d.Text1->text(), "*.*");
+        EXPECT_EQ(d.File1->currentRow(), -1);
+        EXPECT_EQ(d.File1->count(), 1);
+        d.move(20, 30);  // the user moves it: the next use does not centre it again
+        typeInto(d, file);
+    });
+    EXPECT_EQ(result, file);
+    GetFileFrm* first = currentDialog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(first->FullPath->text(), file);
+
+    // The next use is the same dialog in the folder of the last one; Esc cancels.
+    const QString cancelled = use([&](GetFileFrm& d) {
+        EXPECT_EQ(&d, first);
+        EXPECT_EQ(d.pos(), QPoint(20, 30));
+        EXPECT_EQ(d.Label1->text(), at("docs"));
+        EXPECT_EQ(d.Dir1->model().path(), at("docs"));
+        EXPECT_EQ(d.FileTypes->count(), 1);
+        EXPECT_EQ(d.FullPath->text(), "");
+        QTest::keyClick(d.File1, Qt::Key_Escape);
+    });
+    EXPECT_EQ(cancelled, "");
+    EXPECT_EQ(currentDialog(), first);
+}
+
+TEST_F(ChooseFileTest, ClickAndDoubleClickInTheFileList) {
+    const QString result = use([&](GetFileFrm& d) {
+        ASSERT_EQ(d.File1->count(), 1);
+        const QPoint row = d.File1->visualItemRect(d.File1->item(0)).center();
+        QTest::mouseClick(d.File1->viewport(), Qt::LeftButton, {}, row);
+        EXPECT_EQ(d.Text1->text(), "a.txt");
+        EXPECT_TRUE(d.isVisible());
+        QTest::mouseDClick(d.File1->viewport(), Qt::LeftButton, {}, row);
+    });
+    EXPECT_EQ(result, at("a.txt"));
+}
+
+TEST_F(ChooseFileTest, EnterOnAFolderEntryOpensItAndTheDialogStaysOpen) {
+    const QString result = use([&](GetFileFrm& d) {
+        const int row = d.Dir1->rowOf(d.Dir1->model().listCount() - 1);  // "sub", last child
+        ASSERT_EQ(d.Dir1->item(row)->toolTip(), at("sub"));
+        d.Dir1->setFocus();
+        QTest::mouseClick(d.Dir1->viewport(), Qt::LeftButton, {}, d.Dir1->visualItemRect(d.Dir1->item(row)).center());
+        QTest::keyClick(d.Dir1, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.Label1->text(), at("sub"));
+        EXPECT_EQ(d.Dir1->currentItem()->toolTip(), at("sub"));  // the open folder is highlighted
+        EXPECT_EQ(d.Text1->text(), "*.*");
+        EXPECT_EQ(d.File1->count(), 0);
+
+        // A folder too wide for the label is shown by its root and its own name.
+        typeInto(d, "a-rather-long-folder-name-for-the-label");
+        EXPECT_EQ(d.Label1->text(), QDir::separator() + QString("...") + QDir::separator() +
+                                        "a-rather-long-folder-name-for-the-label");
+        EXPECT_GT(d.Label1->width(), platform::twips(2200));  // not measured again
+        QTest::mouseClick(d.Command2, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, "");
+}
+
+TEST_F(ChooseFileTest, ClosingTheWindowGivesNoResultAndTheNextUseStartsAfresh) {
+    const QString closed = use([&](GetFileFrm& d) {
+        typeInto(d, at("sub"));  // a folder: the dialog moves and stays open
+        EXPECT_EQ(d.Label1->text(), at("sub"));
+        d.move(10, 10);
+        d.close();
+    });
+    EXPECT_EQ(closed, "");
+    EXPECT_EQ(currentDialog(), nullptr);
+
+    const QString next = use([&](GetFileFrm& d) {
+        EXPECT_EQ(d.Label1->text(), root);
+        EXPECT_EQ(d.FileTypes->count(), 1);
+        expectCentred(d);
+        d.reject();
+    });
+    EXPECT_EQ(next, "");
+}
+
+TEST_F(ChooseFileTest, AccessKeysActWhenTheLetterIsReleasedWithAltAlone) {
+    use([&](GetFileFrm& d) {
+        // Window shortcuts, such as a label's own access key, act only in the active window.
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.File1->setFocus();
+        const struct { Qt::Key key; Qt::KeyboardModifiers mods; QWidget* focusAfter; } steps[] = {
+            {Qt::Key_N, Qt::AltModifier, d.Text1},
+            {Qt::Key_D, Qt::AltModifier, d.Dir1},
+            {Qt::Key_T, Qt::AltModifier | Qt::ShiftModifier, d.Dir1},
+            {Qt::Key_T, Qt::AltModifier | Qt::ControlModifier, d.Dir1},
+            {Qt::Key_T, Qt::NoModifier, d.Dir1},  // released after Alt
+            {Qt::Key_T, Qt::AltModifier, d.FileTypes},
+            {Qt::Key_V, Qt::AltModifier, d.Drive1},
+        };
+        for (const auto& s : steps) {
+            QTest::keyRelease(d.focusWidget(), s.key, s.mods);
+            EXPECT_EQ(d.focusWidget(), s.focusAfter) << QKeySequence(s.key | s.mods).toString().toStdString();
+        }
+        // Pressing the letter with Alt moves nothing: the labels' own shortcuts are off.
+        QTest::keyPress(d.focusWidget(), Qt::Key_N, Qt::AltModifier);
+        EXPECT_EQ(d.focusWidget(), d.Drive1);
+        QTest::keyRelease(d.focusWidget(), Qt::Key_N, Qt::AltModifier);
+        EXPECT_EQ(d.focusWidget(), d.Text1);
+        d.reject();
+    });
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+#include <functional>
+
+#include "platform/twips.h"
+#include "practice/get_guess_frm.h"
+#include "support/guess_dialog_answer.h"
+#include "support/qt_printers.h"
+
+namespace {
+
+using platform::twips;
+using platform::twipsRect;
+using fakes::GuessDialogAnswer;
+using practice::GetGuessFrm;
+
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) QTest::qWait(10);
+    return done();
+}
+
+// A main window with its Self Test panel, away from the screen's top left corner.
+struct MainWindow {
+    QWidget window;
+    QWidget* panel = new QWidget(&window);
+    MainWindow() {
+        window.setGeometry(180, 120, twips(9000), twips(6000));
+        panel->setGeometry(twipsRect(5040, 2280, 3015, 1575));
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
+TEST(GetGuessFrm, LayoutOffersOnlyTheEntryBoxAndOk) {
+    QString guess;
+    GetGuessFrm d(nullptr, nullptr, guess);
+    EXPECT_EQ(d.size(), QSize(twips(4140), twips(765)));
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
+    EXPECT_EQ(d.Text1->geometry(), twipsRect(90, 300, 1215, 360));
+    EXPECT_EQ(d.OK->geometry(), twipsRect(3270, 210, 420, 360));
+    EXPECT_EQ(d.Label->geometry(), twipsRect(75, 60, 2700, 270));
+    EXPECT_EQ(d.OK->text(), "OK");
+    EXPECT_EQ(d.Label->text(), "Enter letter");
+    EXPECT_EQ(d.Label->palette().color(QPalette::Window), QColor(192, 192, 192));
+    EXPECT_TRUE(d.Label->autoFillBackground());
+    EXPECT_TRUE(d.font().bold());
+    EXPECT_TRUE(d.Text1->font().bold());
+    EXPECT_EQ(d.Text1->maxLength(), 5);
+    EXPECT_EQ(d.findChildren<QPushButton*>().size(), 1);  // no Cancel
+
+    const Qt::WindowFlags flags = d.windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(flags & Qt::FramelessWindowHint);  // keeps its border
+    for (Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
+                                Qt::WindowMinMaxButtonsHint, Qt::WindowContextHelpButtonHint})
+        EXPECT_FALSE(flags & hint) << hint;
+    EXPECT_EQ(d.OK->nextInFocusChain(), d.Text1);
+}
+
+TEST(GetGuessFrm, PositionIsThePanelOnTheScreenOffsetDownAndRight) {
+    struct Case { QPoint panel; QPoint clientOrigin; QPoint expected; };
+    const Case cases[] = {
+        {{336, 152}, {0, 0}, {343, 252}},
+        {{336, 152}, {400, 230}, {743, 482}},
+        {{0, 0}, {-1280, 0}, {-1273, 100}},  // a main window on a screen left of the primary one
+    };
+    for (const auto& c : cases) EXPECT_EQ(practice::guessDialogPosition(c.panel, c.clientOrigin), c.expected);
+}
+
+TEST(GetGuessFrm, AsksModallyUnderTheSelfTestPanelAndStartsEmptyEveryTime) {
+    MainWindow main;
+    const QPoint underPanel = main.panel->mapToGlobal(QPoint(0, 0)) + QPoint(twips(100), twips(1500));
+    QString guess = QStringLiteral("left over");
+    QStringList seen;
+    for (const QString& typed : {QStringLiteral("abc"), QStringLiteral("-.")}) {
+        GuessDialogAnswer answer([&](GetGuessFrm& d) {
+            EXPECT_EQ(d.pos(), underPanel);
+            EXPECT_EQ(d.parentWidget(), &main.window);
+            EXPECT_EQ(QApplication::activeModalWidget(), &d);
+            EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == d.Text1; }));
+            seen << d.Label->text() + "|" + d.Text1->text() + "|" + guess;
+            QTest::keyClicks(d.Text1, typed);
+            QTest::keyClick(d.Text1, Qt::Key_Return);
+        });
+        GetGuessFrm::ask(&main.window, main.panel, QStringLiteral("Enter code for ") + typed, guess);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(guess, typed);
+        EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &main.window; }));
+    }
+    // The box is empty at each question, and opening never clears the last answer.
+    EXPECT_EQ(seen, (QStringList{"Enter code for abc||left over", "Enter code for -.||abc"}));
+}
+
+TEST(GetGuessFrm, EnterOrOkHandsBackTheEntryUnchanged) {
+    struct Case { const char* typed; std::function<void(GetGuessFrm&)> confirm; const char* guess; };
+    const Case cases[] = {
+        {" ab ", [](GetGuessFrm& d) { QTest::keyClick(d.Text1, Qt::Key_Return); }, " ab "},
+        {".-", [](GetGuessFrm& d) { QTest::keyClick(d.Text1, Qt::Key_Enter, Qt::KeypadModifier); }, ".-"},
+        {"Q", [](GetGuessFrm& d) { QTest::mouseClick(d.OK, Qt::LeftButton); }, "Q"},
+        {"", [](GetGuessFrm& d) { QTest::keyClick(d.Text1, Qt::Key_Return); }, ""},
+        {"abcdefg", [](GetGuessFrm& d) { QTest::keyClick(d.Text1, Qt::Key_Return); }, "abcde"},
+        {"-..-.", [](GetGuessFrm& d) { d.OK->setFocus(); QTest::keyClick(d.OK, Qt::Key_Return); }, "-..-."},
+    };
+    MainWindow main;
+    for (const auto& c : cases) {
+        QString guess = QStringLiteral("before");
+        int accepted = 0;
+        GuessDialogAnswer answer([&](GetGuessFrm& d) {
+            QObject::connect(&d, &QDialog::accepted, [&] { ++accepted; });
+            QTest::keyClicks(d.Text1, c.typed);
+            c.confirm(d);
+            EXPECT_FALSE(d.isVisible()) << c.typed;
+        });
+        GetGuessFrm::ask(&main.window, main.panel, QStringLiteral("Enter Letter"), guess);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(guess, c.guess) << c.typed;
+        EXPECT_EQ(accepted, 1) << c.typed;
+    }
+}
+
+TEST(GetGuessFrm, EscapeAndCloseRequestsLeaveItOpen) {
+    MainWindow main;
+    QString guess = QStringLiteral("before");
+    QStringList seen;
+    GuessDialogAnswer answer([&](GetGuessFrm& d) {
+        QTest::keyClicks(d.Text1, "e");
+        QTest::keyClick(d.Text1, Qt::Key_Escape);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_FALSE(d.close());
+        EXPECT_FALSE(d.windowHandle()->close());  // what a window manager's close button sends
+        QTest::qWait(20);
+        seen << QStringLiteral("%1 %2 %3").arg(d.isVisible()).arg(d.Text1->text(), guess);
+        d.OK->click();
+    });
+    GetGuessFrm::ask(&main.window, main.panel, QStringLiteral("Enter Letter"), guess);
+    EXPECT_EQ(seen, QStringList{"1 e before"});
+    EXPECT_EQ(guess, "e");
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/twips.h"
+#include "practice/get_guess_frm.h"
+#include "support/guess_dialog_answer.h"
+#include "support/qt_printers.h"
+#include "support/test_window.h"
+
+namespace {
+
+using fakes::GuessDialogAnswer;
+using fakes::Notes;
+using fakes::TestWindow;
+using platform::twips;
+using practice::GetGuessFrm;
+
+constexpr int E = 4, Q = 16;
+
+TEST(SelfTestWindow, SendAsksUnderTheSelfTestPanelAndShowsTheVerdictInEval) {
+    TestWindow t;
+    t.letters.next = {Q, E};
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t.w.get()));
+    const QPoint underPanel = t->Panel3D5->mapToGlobal(QPoint(0, 0)) + QPoint(twips(100), twips(1500));
+    QStringList seen;
+    GuessDialogAnswer answer([&](GetGuessFrm& d) {
+        seen << QStringLiteral("%1 [%2] Eval [%3] %4")
+                    .arg(d.Label->text(), d.Text1->text(), t->Eval->text())
+                    .arg(t->Eval->isVisible());
+        EXPECT_EQ(d.pos(), underPanel);
+        EXPECT_EQ(d.parentWidget(), t.w.get());
+        QTest::keyClicks(d.Text1, seen.size() == 1 ? "--.-" : "e");
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+    });
+
+    QTest::mouseClick(t->TestSend, Qt::LeftButton);
+    EXPECT_EQ(t->Eval->text(), "Correct.  Answer is --.-");
+    EXPECT_TRUE(t->Eval->isVisible());
+    QTest::mouseClick(t->TestSend, Qt::LeftButton);
+    EXPECT_EQ(t->Eval->text(), "Incorrect. Answer is .");
+    EXPECT_TRUE(t->Eval->isVisible());
+
+    EXPECT_EQ(seen, (QStringList{"Enter code for Q [] Eval [] 0", "Enter code for E [] Eval [] 0"}));
+    EXPECT_EQ(t.letters.reseeds, 2);
+    EXPECT_TRUE(t.voice->notes.empty());
+    EXPECT_TRUE(t->Playit->isEnabled());
+}
+
+TEST(SelfTestWindow, ReceiveSoundsTheLetterThenAsks) {
+    TestWindow t;
+    t.letters.next = {E};
+    int notesWhenAsked = -1;
+    GuessDialogAnswer answer([&](GetGuessFrm& d) {
+        EXPECT_EQ(d.Label->text(), "Enter Letter");
+        notesWhenAsked = static_cast<int>(t.voice->notes.size());
+        QTest::keyClicks(d.Text1, "e");
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+    });
+    QTest::mouseClick(t->TestRcv, Qt::LeftButton);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(notesWhenAsked, 2);  // the dot of E and the closing word space
+    EXPECT_EQ(t.voice->notes.front(), (fakes::Note{t->shared().ToneFrequency, t->shared().timing.DotLength, 0}));
+    EXPECT_EQ(t->Eval->text(), "Correct.  Answer is E");
+    EXPECT_TRUE(t->Eval->isVisible());
+}
+
+}  // namespace

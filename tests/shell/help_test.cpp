@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QFile>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "platform/help_viewer.h"
+#include "shell/help/common_dialog.h"
+#include "shell/help/help_file.h"
+#include "support/test_window.h"
+
+namespace {
+
+TEST(HelpFilePath, OneSeparatorBeforeTheFileName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/", "/Dittleyhelp.html"},
+        {"/opt/dittley", "/opt/dittley/Dittleyhelp.html"},
+        {"/opt/dittley/", "/opt/dittley/Dittleyhelp.html"},
+    };
+    for (const auto& [folder, path] : cases) EXPECT_EQ(shell::composeHelpFilePath(folder), path) << folder;
+}
+
+// A help file long enough to scroll, with its contents at the top.
+class Viewer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("Dittleyhelp.html");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray html = "<html><body><h1><a name=\"contents\"></a>Contents</h1><a href=\"#end\">End</a>";
+        for (int i = 0; i < 200; ++i) html += "<p>Line " + QByteArray::number(i) + "</p>";
+        html += "<h2><a name=\"end\"></a>The end</h2></body></html>";
+        f.write(html);
+    }
+    void send(int command) {
+        dialog.setHelpCommand(command);
+        dialog.setAction(shell::CommonDialog::kActionHelp);
+    }
+    QScrollBar* scroll() { return viewer.browser()->verticalScrollBar(); }
+
+    QTemporaryDir dir;
+    QString path;
+    QWidget owner;
+    platform::BrowserHelpViewer viewer;
+    shell::CommonDialog dialog{&owner, &viewer};
+};
+
+TEST_F(Viewer, ContentsOpensAModelessViewerAtTheContents) {
+    dialog.setHelpFile(path);
+    send(platform::kHelpContents);
+    ASSERT_NE(viewer.window(), nullptr);
+    EXPECT_TRUE(viewer.window()->isVisible());
+    EXPECT_TRUE(viewer.browser()->toPlainText().startsWith("Contents"));
+    EXPECT_EQ(scroll()->value(), 0);
+    EXPECT_EQ(viewer.window()->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(Viewer, SecondContentsReturnsToTheContentsInTheSameWindow) {
+    dialog.setHelpFile(path);
+    send(platform::kHelpContents);
+    QWidget* first = viewer.window();
+    viewer.browser()->scrollToAnchor("end");
+    QTRY_VERIFY(scroll()->value() > 0);
+    send(platform::kHelpContents);
+    EXPECT_EQ(viewer.window(), first);
+    EXPECT_EQ(scroll()->value(), 0);
+}
+
+TEST_F(Viewer, QuitClosesTheViewerAndIsHarmlessWhenNoneIsOpen) {
+    dialog.setHelpFile(path);
+    send(platform::kHelpQuit);
+    EXPECT_EQ(viewer.window(), nullptr);
+    send(platform::kHelpContents);
+    QPointer<QWidget> window = viewer.window();
+    send(platform::kHelpQuit);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(viewer.window(), nullptr);
+}
+
+TEST_F(Viewer, MissingFileGetsTheViewersOwnMessage) {
+    dialog.setHelpFile(dir.filePath("nothing-here.html"));
+    send(platform::kHelpContents);
+    ASSERT_NE(viewer.window(), nullptr);
+    const QString shown = viewer.browser()->toPlainText();
+    EXPECT_TRUE(shown.contains("could not be opened")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("nothing-here.html"));
+    // The file appearing later is shown at the next request.
+    QFile::copy(path, dir.filePath("nothing-here.html"));
+    send(platform::kHelpContents);
+    EXPECT_TRUE(viewer.browser()->toPlainText().startsWith("Contents"));
+}
+
+TEST(MainWindowHelp, ContentsSendsCommandThreeWithTheFileBesideTheProgram) {
+    fakes::TestWindow t;
+    t->Main_Help_Click();
+    ASSERT_EQ(t.help.calls.size(), 1u);
+    const fakes::HelpCall& call = t.help.calls[0];
+    EXPECT_EQ(call.owner, t.w.get());
+    EXPECT_EQ(call.command, 3);
+    EXPECT_EQ(call.data, 0u);
+    EXPECT_EQ(call.file, shell::composeHelpFilePath(QCoreApplication::applicationDirPath()));
+    EXPECT_EQ(call.file, t->shared().HelpFilePath);
+}
+
+TEST(MainWindowHelp, QuitSendsCommandTwoWhetherOrNotHelpWasOpened) {
+    for (bool opened : {false, true}) {
+        fakes::TestWindow t;
+        if (opened) t->Main_Help->trigger();
+        t->Exit_DittleyFrm->trigger();
+        ASSERT_FALSE(t.help.calls.empty());
+        EXPECT_EQ(t.help.calls.back().command, 2) << opened;
+        EXPECT_EQ(t.help.calls.size(), opened ? 2u : 1u);
+        EXPECT_EQ(t.ends, 1);
+    }
+}
+
+TEST(MainWindowHelp, F1DoesNothing) {
+    fakes::TestWindow t;
+    const int windows = QApplication::topLevelWidgets().size();
+    for (QWidget* w : {static_cast<QWidget*>(t->TxtMessage), static_cast<QWidget*>(t->Playit),
+                       static_cast<QWidget*>(t.w.get())})
+        QTest::keyClick(w, Qt::Key_F1);
+    QTest::qWait(10);
+    EXPECT_TRUE(t.help.calls.empty());
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The help shipped beside the program has its contents first and names every control.
+TEST(HelpFile, BesideTheProgramWithContentsAndEveryControl) {
+    QFile f(QStringLiteral(DITTLEY_BUILT_HELP_FILE));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << DITTLEY_BUILT_HELP_FILE;
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(f.readAll()));
+    const QString text = doc.toPlainText();
+    EXPECT_LT(text.indexOf("Contents"), text.indexOf("Starting Dittley"));
+
+    fakes::TestWindow t;
+    QStringList captions;
+    for (QAbstractButton* b : t->findChildren<QAbstractButton*>()) captions << b->text();
+    for (QLabel* l : t->findChildren<QLabel*>()) captions << l->text();
+    for (QAction* a : t->findChildren<QAction*>()) captions << a->text();
+    captions << "Hide File";
+    for (QString caption : captions) {
+        caption = caption.remove('&').remove(':').trimmed();
+        if (caption.isEmpty() || caption.startsWith("Enter or change") || caption == "None" ||
+            caption.startsWith("No file loaded"))
+            continue;
+        EXPECT_TRUE(text.contains(caption, Qt::CaseInsensitive)) << caption.toStdString();
+    }
+}
+
+}  // namespace
