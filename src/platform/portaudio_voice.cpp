@@ -34,10 +34,19 @@ constexpr double kSampleRate = 48000.0;
 constexpr int kVoice = 1;
 // The total delay from stamp to sound aims at this, and the slack the player gets is what is left
 // after the output path; the click-to-tone latency stays under 30 ms with it.
-constexpr double kTargetDelayMs = 27.0;
-constexpr double kSuggestedLatencySeconds = 0.012;
-constexpr double kMinSlackMs = 4.0;
-constexpr double kSchedulingMarginMs = 2.0;  // late callbacks on a loaded machine
+// The path into a sound server is held up now and then for tens of milliseconds when the machine
+// is busy (on a virtual machine even a real-time thread loses its processor for up to ~80 ms), and
+// the server then plays silence. So the stream keeps about 80 ms queued, in 20 ms periods: a stall
+// of up to 60 ms costs nothing, and 50 wake-ups a second keep the stream's own cost low. Tones are
+// placed by DAC time, so the rhythm does not depend on these sizes; only the delay from a click to
+// its tone does (about 0.1 s, unnoticeable when text is played).
+constexpr double kSuggestedLatencySeconds = 0.060;
+constexpr double kPeriodSeconds = 0.020;
+// Callbacks that come late, and a reported DAC time that moves by part of the server's block size.
+constexpr double kSchedulingMarginMs = 10.0;
+// How late the player may hand over a note and still have it sound on time.
+constexpr double kSlackMs = 8.0;
+constexpr double kDelayBeforeReadyMs = 120.0;
 constexpr Millis kSlackBeforeReady = 5;
 
 #if DITTLEY_HAVE_ALSA
@@ -94,7 +103,7 @@ struct PortAudioVoice::Engine {
     double bufferSeconds = 0;
 
     // Published by the callback with `ready`.
-    std::atomic<double> totalDelayMs{kTargetDelayMs};
+    std::atomic<double> totalDelayMs{kDelayBeforeReadyMs};
     std::atomic<Millis> slackMs{kSlackBeforeReady};
     std::atomic<std::uint64_t> notes{0}, late{0}, callbacks{0}, underflows{0};
     std::atomic<int> resyncs{0};
@@ -164,13 +173,12 @@ void PortAudioVoice::Engine::run() {
         params.device = device;
         params.channelCount = 1;
         params.sampleFormat = paFloat32;
-        // Below about 12 ms the path through a sound server drops out whenever the machine is busy.
         params.suggestedLatency = std::max(info->defaultLowOutputLatency, kSuggestedLatencySeconds);
         double rate = kSampleRate;
         if (Pa_IsFormatSupported(nullptr, &params, rate) != paFormatIsSupported) rate = info->defaultSampleRate;
         synth.emplace(rate);
         timeline.emplace(rate);
-        if (Pa_OpenStream(&stream, nullptr, &params, rate, paFramesPerBufferUnspecified, paNoFlag, callback, this) !=
+        if (Pa_OpenStream(&stream, nullptr, &params, rate, static_cast<unsigned long>(std::lround(rate * kPeriodSeconds)), paNoFlag, callback, this) !=
             paNoError)
             stream = nullptr;
         // A real-time callback thread where the system allows it; without, it runs as it is.
@@ -229,7 +237,7 @@ int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStr
             // callback, goes out `lead` later, and its rise begins half a ramp before its start.
             const double pipelineMs =
                 1000.0 * (maxLead + bufferSeconds) + ToneSynth::kRampMs / 2 + kSchedulingMarginMs;
-            const double slack = std::max(kMinSlackMs, std::floor(kTargetDelayMs - pipelineMs));
+            const double slack = kSlackMs;
             totalDelayMs.store(pipelineMs + slack, std::memory_order_relaxed);
             slackMs.store(static_cast<Millis>(slack), std::memory_order_relaxed);
             outputLatencyMs.store(1000.0 * maxLead, std::memory_order_relaxed);
@@ -322,7 +330,7 @@ Millis PortAudioVoice::playoutDelay() const {
 }
 
 double PortAudioVoice::totalDelayMs() const {
-    return m_engine ? m_engine->totalDelayMs.load(std::memory_order_relaxed) : kTargetDelayMs;
+    return m_engine ? m_engine->totalDelayMs.load(std::memory_order_relaxed) : kDelayBeforeReadyMs;
 }
 
 PortAudioVoice::Stats PortAudioVoice::stats() const {
