@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "platform/dac_timeline.h"
@@ -70,6 +71,30 @@ void silenceSoundLibraries() {
 #endif
     });
 }
+
+#if DITTLEY_HAVE_ALSA
+// The library lists every PCM of the ALSA configuration by opening it. Encoders, up- and
+// down-mixers and bridges to other sound systems are never the default output of a tone, yet
+// opening them loads codec libraries of several MB (the AC-3 encoder alone brings a video codec
+// stack). Leave them out of this process's copy of the configuration before the library looks.
+void leaveOutHeavyAlsaDevices() {
+    static constexpr const char* kHeavyTypes[] = {"a52", "upmix", "vdownmix", "speex", "jack", "oss", "usb_stream"};
+    if (snd_config_update() < 0 || snd_config == nullptr) return;
+    snd_config_t* pcms = nullptr;
+    if (snd_config_search(snd_config, "pcm", &pcms) < 0) return;
+    snd_config_iterator_t i, next;
+    snd_config_for_each(i, next, pcms) {
+        snd_config_t* node = snd_config_iterator_entry(i);
+        const char* id = nullptr;
+        if (snd_config_get_id(node, &id) < 0 || id == nullptr || std::string_view(id) == "default") continue;
+        snd_config_t* typeNode = nullptr;
+        const char* type = nullptr;
+        if (snd_config_search(node, "type", &typeNode) < 0 || snd_config_get_string(typeNode, &type) < 0) continue;
+        if (std::find(std::begin(kHeavyTypes), std::end(kHeavyTypes), std::string_view(type)) != std::end(kHeavyTypes))
+            snd_config_delete(node);
+    }
+}
+#endif
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -161,6 +186,9 @@ void PortAudioVoice::Engine::run() {
     silenceSoundLibraries();
     std::unique_lock probing(probingMutex());
     std::optional<QuietStderr> quiet(std::in_place);
+#if DITTLEY_HAVE_ALSA
+    leaveOutHeavyAlsaDevices();
+#endif
     if (Pa_Initialize() != paNoError) {
         finish(State::Failed);
         return;
