@@ -1,5 +1,6 @@
 #include "platform/dac_timeline.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -8,8 +9,12 @@ namespace {
 // The loop's natural frequency and damping. Through a sound server the reports wander by a
 // millisecond or so over seconds without the output really moving; a time constant of a minute
 // keeps that wander out of the rhythm (it moves notes by at most some 30 us per second) and still
-// follows a device clock that runs tens of ppm fast or slow.
+// follows a device clock that runs tens of ppm fast or slow. While notes play, the reports wander
+// by up to ~90 ppm for half a minute (seen through a sound server while its output kept to its own
+// clock); a time constant of twenty minutes moves a 30 s passage by under 0.07 ms through that,
+// and still keeps the error from a 50 ppm clock that was never learned under the resync threshold.
 constexpr double kNaturalRadPerSecond = 1.0 / 60.0;
+constexpr double kHeldRadPerSecond = 1.0 / 1200.0;
 constexpr double kDamping = 1.0;
 constexpr double kMaxDrift = 1e-3;
 }  // namespace
@@ -25,11 +30,11 @@ void DacTimeline::observe(std::int64_t firstSample, double dacTime, double now) 
         m_offsetSum = 0;
         [[fallthrough]];
     case Phase::Acquiring:
-        m_offsetSum += dacTime - static_cast<double>(firstSample) / m_rate;
+        // A discontinuity leaves the device's clock rate as it was: a resync keeps the drift.
+        m_offsetSum += dacTime - static_cast<double>(firstSample) / m_rate * (1.0 + m_drift);
         if (++m_reports < kAcquireReports) return;
         m_anchorSample = 0;
         m_anchorTime = m_offsetSum / m_reports;
-        m_drift = 0;
         m_phase = Phase::Tracking;
         return;
     case Phase::Tracking: {
@@ -43,14 +48,19 @@ void DacTimeline::observe(std::int64_t firstSample, double dacTime, double now) 
             m_offsetSum = 0;
             return;
         }
+        const double w = static_cast<double>(firstSample) <= m_holdUntil ? kHeldRadPerSecond : kNaturalRadPerSecond;
         m_anchorSample = firstSample;
-        m_anchorTime = predicted + 2.0 * kDamping * kNaturalRadPerSecond * dt * error;
-        m_drift += kNaturalRadPerSecond * kNaturalRadPerSecond * dt * error;
+        m_anchorTime = predicted + 2.0 * kDamping * w * dt * error;
+        m_drift += w * w * dt * error;
         if (m_drift > kMaxDrift) m_drift = kMaxDrift;
         if (m_drift < -kMaxDrift) m_drift = -kMaxDrift;
         return;
     }
     }
+}
+
+void DacTimeline::holdUntil(double lastSample) {
+    m_holdUntil = std::max(m_holdUntil, lastSample + kHoldSeconds * m_rate);
 }
 
 double DacTimeline::sampleAt(double steadySeconds) const {

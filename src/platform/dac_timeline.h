@@ -8,18 +8,24 @@ namespace platform {
 // millisecond, while the sample count is exact. So the mapping follows the sample count and is
 // steered slowly (a second-order loop on offset and rate) towards the reports: notes keep their
 // rhythm to a few hundredths of a millisecond and the mapping still follows a device clock that
-// runs fast or slow.
+// runs fast or slow. Through a sound server the reports also wander by milliseconds over tens of
+// seconds while the output does not move, so while notes are playing (and a few seconds after)
+// the loop is slowed twentyfold: the mapping then moves by hundredths of a millisecond during a
+// passage, and catches up in the pauses between passages.
 class DacTimeline {
 public:
     static constexpr double kSettleSeconds = 0.05;   // reports of the start-up burst are skipped
     static constexpr int kAcquireReports = 24;       // averaged before the mapping is used
     static constexpr double kResyncSeconds = 0.02;   // a larger jump starts over
+    static constexpr double kHoldSeconds = 5.0;      // after a note ends, the loop stays slow this long
 
     explicit DacTimeline(double sampleRate) : m_rate(sampleRate) {}
 
     // One callback: the timeline index of its first sample, that sample's DAC time and the
     // callback's own time, both in steady-clock seconds.
     void observe(std::int64_t firstSample, double dacTime, double now);
+    // A note sounds until `lastSample`: the mapping holds nearly still until kHoldSeconds after it.
+    void holdUntil(double lastSample);
 
     bool settled() const { return m_phase == Phase::Tracking; }
     double sampleAt(double steadySeconds) const;  // fractional timeline index
@@ -38,6 +44,7 @@ private:
     std::int64_t m_anchorSample = 0;
     double m_anchorTime = 0;
     double m_drift = 0;
+    double m_holdUntil = -1;
 };
 
 }  // namespace platform

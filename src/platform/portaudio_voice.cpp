@@ -280,8 +280,9 @@ int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStr
         Message m;
         while (queue.pop(m)) {
             const std::int64_t atMs = nowMs + static_cast<std::int32_t>(m.at - static_cast<Millis>(nowMs));
-            if (!s.schedule(tl.sampleAt(static_cast<double>(atMs) / 1000.0 + delay), m.hz, m.counts))
-                dropped.fetch_add(1, std::memory_order_relaxed);
+            const double start = tl.sampleAt(static_cast<double>(atMs) / 1000.0 + delay);
+            if (!s.schedule(start, m.hz, m.counts)) dropped.fetch_add(1, std::memory_order_relaxed);
+            tl.holdUntil(start + m.counts * kMillisPerCount * s.sampleRate() / 1000.0);
             notes.fetch_add(1, std::memory_order_relaxed);
         }
         late.store(s.lateNotes(), std::memory_order_relaxed);
