@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
-  portaudio19-dev libasound2-dev libjack-jackd2-dev libasound2-plugins
+  portaudio19-dev libpulse-dev libasound2-dev libjack-jackd2-dev libasound2-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse

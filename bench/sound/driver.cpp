@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "engine/play_morse.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/portaudio_voice.h"
+#include "platform/pulse_voice.h"
 #include "recording_voice.h"
 #include "support/fake_keying_window.h"
 
@@ -58,13 +60,9 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s <out.txt> <text> <dot length> <hz> [repaint ms]\n", argv[0]);
-        return 2;
-    }
-    QCoreApplication app(argc, argv);
-    platform::PortAudioVoice voice;
+template <typename Voice>
+int play(int argc, char** argv) {
+    Voice voice;
     voice.open();
     const bool ready = voice.waitUntilReady(std::chrono::seconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program's user is never quicker
@@ -95,8 +93,22 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long long>(stats.late), static_cast<unsigned long long>(stats.dropped),
                  static_cast<unsigned long long>(stats.underflows), stats.resyncs, stats.outputLatencyMs,
                  w.longestBetweenYields);
-    std::fprintf(out, "close_ms %.3f\nrepaint_ms %s\n", closeMs, argc > 5 ? argv[5] : "0");
+    std::fprintf(out, "close_ms %.3f\nrepaint_ms %s\nrewrites %llu\n", closeMs, argc > 5 ? argv[5] : "0",
+                 static_cast<unsigned long long>(stats.rewrites));
     for (const auto& n : w.recorder.notes) std::fprintf(out, "note %u %.3f %d %.6f\n", n.at, n.hz, n.counts, n.calledAt);
     std::fclose(out);
     return 0;
+}
+
+// The program's voice with a sound server running is the server's own protocol; the
+// PortAudio voice, its fallback without a server, is measured with DITTLEY_VOICE=portaudio.
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s <out.txt> <text> <dot length> <hz> [repaint ms]\n", argv[0]);
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    const char* which = std::getenv("DITTLEY_VOICE");
+    if (which != nullptr && std::string_view(which) == "portaudio") return play<platform::PortAudioVoice>(argc, argv);
+    return play<platform::PulseVoice>(argc, argv);
 }

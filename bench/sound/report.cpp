@@ -106,7 +106,12 @@ Measured measure(const QString& dir, const QString& name, bool spectrum) {
     for (const auto& [t, x] : pairs) lag += (onSteady(*t) - x->on + offSteady(*t) - x->off) / 2;
     lag /= static_cast<double>(pairs.size());
     m.constantLagMs = lag * 1000;
+    // DITTLEY_REPORT_EDGES=<run> lists that run's every edge against the timeline, to find a stray one.
+    const bool listEdges = qEnvironmentVariable("DITTLEY_REPORT_EDGES") == name;
     for (const auto& [t, x] : pairs) {
+        if (listEdges)
+            std::fprintf(stderr, "%s tone at %9.3f s: onset %+.3f ms, release %+.3f ms\n", qPrintable(name), x->on - call,
+                         (onSteady(*t) - x->on - lag) * 1000, (offSteady(*t) - x->off - lag) * 1000);
         m.rhythmMaxMs = std::max({m.rhythmMaxMs, std::abs(onSteady(*t) - x->on - lag) * 1000, std::abs(offSteady(*t) - x->off - lag) * 1000});
         const double len = (t->off - t->on) / kRate, nominal = x->off - x->on;
         m.lengthMaxMs = std::max(m.lengthMaxMs, std::abs(len - nominal) * 1000);
@@ -237,6 +242,6 @@ int main(int argc, char** argv) {
         row("8.   playback end vs the unstretched timeline", fmt("%+.1f ms", repaint.durationStretchMs), "< 5 ms", std::abs(repaint.durationStretchMs) < 5);
     }
     std::printf("\n%d met, %d not met. CPU figure: the driver dittley_sound_driver (real PlayMorse, SteadyClock,\n"
-                "PortAudioVoice; headless window pumping Qt events in each yield).\n", g_met, g_notMet);
+                "the program's voice; headless window pumping Qt events in each yield).\n", g_met, g_notMet);
     return 0;
 }

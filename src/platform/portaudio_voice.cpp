@@ -376,6 +376,4 @@ PortAudioVoice::Stats PortAudioVoice::stats() const {
     return st;
 }
 
-std::unique_ptr<SoundVoice> makeSystemVoice() { return std::make_unique<PortAudioVoice>(); }
-
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/sound_voice.h"
+#include "platform/voice_stats.h"
 
 namespace platform {
 
@@ -34,15 +35,7 @@ public:
     bool ready() const;
     bool failed() const;
     double totalDelayMs() const;  // from a note's stamp to its nominal start at the DAC
-    struct Stats {
-        std::uint64_t notes = 0;       // taken by the callback
-        std::uint64_t late = 0;        // sounded later than their stamp said
-        std::uint64_t dropped = 0;     // lost to a full queue
-        std::uint64_t callbacks = 0;
-        std::uint64_t underflows = 0;
-        int resyncs = 0;
-        double outputLatencyMs = 0;
-    };
+    using Stats = VoiceStats;
     Stats stats() const;
 
     struct Engine;  // shared with the opening thread and the audio callback
@@ -54,8 +47,5 @@ private:
     bool m_haveNote = false;
     bool m_waited = false;  // the first note waited for the opening already
 };
-
-// The voice the program uses.
-std::unique_ptr<SoundVoice> makeSystemVoice();
 
 }  // namespace platform

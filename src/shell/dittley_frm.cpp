@@ -20,7 +20,7 @@
 #include "filechooser/get_file_frm.h"
 #include "engine/settings.h"
 #include "platform/event_pump.h"
-#include "platform/portaudio_voice.h"
+#include "platform/system_voice.h"
 #include "platform/twips.h"
 #include "practice/clock_seeded_letters.h"
 #include "practice/get_guess_frm.h"

@@ -1,43 +1,13 @@
 // Without a sound server: the voice is silent, quick and quiet, and the timing runs as usual.
 #include <gtest/gtest.h>
 
-#include <QTemporaryFile>
 #include <cstdlib>
-#include <unistd.h>
 
+#include "captured_output.h"
 #include "platform/portaudio_voice.h"
 #include "real_keying_window.h"
 
 namespace {
-
-// Sends the process's stdout and stderr to a file while alive, so a test can see whether
-// anything was printed, even by C libraries.
-class CapturedOutput {
-public:
-    CapturedOutput() {
-        m_file.open();
-        fflush(stdout);
-        fflush(stderr);
-        m_out = dup(1);
-        m_err = dup(2);
-        dup2(m_file.handle(), 1);
-        dup2(m_file.handle(), 2);
-    }
-    QByteArray release() {
-        fflush(stdout);
-        fflush(stderr);
-        dup2(m_out, 1);
-        dup2(m_err, 2);
-        close(m_out);
-        close(m_err);
-        m_file.seek(0);
-        return m_file.readAll();
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_out = -1, m_err = -1;
-};
 
 TEST(PortAudioVoiceWithoutServer, EveryCallIsSilentQuickAndPrintsNothing) {
     setenv("PULSE_SERVER", "unix:/nonexistent/dittley-test/native", 1);

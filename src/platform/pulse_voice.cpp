@@ -1,0 +1,401 @@
+#include "platform/pulse_voice.h"
+
+#include <pulse/pulseaudio.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/dac_timeline.h"
+#include "platform/spsc_ring.h"
+#include "platform/tone_synth.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kSampleRate = 48000.0;
+constexpr int kVoice = 1;
+// Queued ahead of what the server plays: a stall of this program shorter than this goes unheard.
+// On a busy virtual machine a thread loses its processor for up to ~80 ms now and then.
+constexpr double kAheadMs = 100.0;
+// The server keeps this much of its own ahead of its output; the stream's buffer beyond that is
+// ours to rewrite.
+constexpr double kServerAheadMs = 5.0;
+// The server asks for more each time it has played this much; the queue is topped up then (and
+// whenever a note comes). Each wake-up of the audio thread costs more than the samples it renders.
+constexpr double kTopUpMs = 25.0;
+// Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
+constexpr std::size_t kBlockFrames = 240;  // 5 ms
+constexpr auto kBlock = static_cast<std::int64_t>(kBlockFrames);
+constexpr std::size_t kCheckpoints = 64;   // 320 ms, more than is ever queued
+// Between our reading of the server's position and the server taking a rewritten sample: the
+// write's way to the server, the server's blocks and the position's interpolation error.
+constexpr double kWriteMarginMs = 4.0;
+// From the player's call to this thread waking up and taking the note.
+constexpr double kWakeMarginMs = 2.0;
+// How late the player may hand over a note and still have it sound on time. A busy window (a
+// 3 ms repaint in every yield) plus a thread that wakes late now and then needs more than 6 ms.
+constexpr double kSlackMs = 10.0;
+constexpr double kDelayBeforeReadyMs = 120.0;
+constexpr Millis kSlackBeforeReady = 5;
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Message {
+    Millis at;
+    double hz;
+    int counts;
+};
+
+}  // namespace
+
+struct PulseVoice::Engine {
+    enum class State { Connecting, Running, Failed, Closed };
+
+    std::atomic<State> state{State::Connecting};
+    std::atomic<bool> ready{false};
+    std::atomic<bool> ran{false};
+
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    pa_io_event* kickEvent = nullptr;
+    int kick = -1;  // eventfd: the UI thread's only way to wake the audio thread
+
+    SpscRing<Message, 256> queue;
+    std::atomic<std::uint64_t> dropped{0};
+
+    // Published by the audio thread.
+    std::atomic<double> totalDelayMs{kDelayBeforeReadyMs};
+    std::atomic<Millis> slackMs{kSlackBeforeReady};
+    std::atomic<std::uint64_t> notes{0}, late{0}, callbacks{0}, underflows{0}, rewrites{0};
+    std::atomic<int> resyncs{0};
+    std::atomic<double> outputLatencyMs{0};
+
+    // The audio thread's own (the client library's loop thread, under its lock).
+    ToneSynth synth{kSampleRate};
+    DacTimeline timeline{kSampleRate};
+    std::vector<ToneSynth> checkpoints = std::vector<ToneSynth>(kCheckpoints, ToneSynth(kSampleRate));
+    std::vector<float> scratch;
+    std::int64_t written = 0;  // timeline index of the next sample the server has not been given
+    double maxSinkMs = 0;      // the server's own queue ahead of its output, the most seen
+    double lastObserved = -1;
+
+    ~Engine();
+    bool start();
+    void createStream();
+    void service();
+    std::optional<double> playedSample();
+    std::int64_t earliestRewritable(double played) const;
+    void place(const Message& m, double now, double played);
+    void renderTo(std::int64_t end);
+    void write(std::int64_t from, std::size_t frames);
+    void fail();
+
+    static void onContext(pa_context* c, void* self);
+    static void onStream(pa_stream* s, void* self);
+    static void onRequest(pa_stream*, size_t, void* self) {
+        auto* e = static_cast<Engine*>(self);
+        e->callbacks.fetch_add(1, std::memory_order_relaxed);
+        e->service();
+    }
+    static void onUnderflow(pa_stream*, void* self) {
+        static_cast<Engine*>(self)->underflows.fetch_add(1, std::memory_order_relaxed);
+    }
+    static void onKick(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto n = ::read(fd, &count, sizeof count);
+        static_cast<Engine*>(self)->service();
+    }
+};
+
+PulseVoice::Engine::~Engine() {
+    if (loop != nullptr) {
+        pa_threaded_mainloop_lock(loop);
+        if (stream != nullptr) {
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_set_write_callback(stream, nullptr, nullptr);
+            pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+            pa_stream_disconnect(stream);
+            pa_stream_unref(stream);
+        }
+        if (kickEvent != nullptr) pa_threaded_mainloop_get_api(loop)->io_free(kickEvent);
+        if (context != nullptr) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+        }
+        pa_threaded_mainloop_unlock(loop);
+        pa_threaded_mainloop_stop(loop);
+        pa_threaded_mainloop_free(loop);
+    }
+    if (kick >= 0) ::close(kick);
+}
+
+bool PulseVoice::Engine::start() {
+    scratch.resize(static_cast<std::size_t>(kSampleRate * (kAheadMs + 100.0) / 1000.0) + kBlockFrames);
+    kick = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    loop = pa_threaded_mainloop_new();
+    if (kick < 0 || loop == nullptr) return false;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+    context = pa_context_new(api, "Dittley");
+    if (context == nullptr) return false;
+    pa_context_set_state_callback(context, onContext, this);
+    // Connecting is asynchronous; a missing server is reported through the state callback.
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    kickEvent = api->io_new(api, kick, PA_IO_EVENT_INPUT, onKick, this);
+    return pa_threaded_mainloop_start(loop) >= 0;
+}
+
+void PulseVoice::Engine::fail() {
+    state = State::Failed;
+    ready = false;
+}
+
+void PulseVoice::Engine::onContext(pa_context* c, void* self) {
+    auto* e = static_cast<Engine*>(self);
+    switch (pa_context_get_state(c)) {
+    case PA_CONTEXT_READY:
+        e->createStream();
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        e->fail();
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseVoice::Engine::createStream() {
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(kSampleRate), 1};
+    stream = pa_stream_new(context, "Morse", &spec, nullptr);
+    if (stream == nullptr) {
+        fail();
+        return;
+    }
+    const auto bytes = [&](double ms) { return static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(ms * 1000), &spec)); };
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    // The server's own part of the queue comes out as tlength - 2 minreq. How much is queued in
+    // all is this voice's business: it keeps kAheadMs, more than the server would ask for.
+    attr.tlength = bytes(kServerAheadMs + 2 * kTopUpMs);
+    attr.prebuf = 0;  // never stop on running dry: the sample timeline keeps going
+    attr.minreq = bytes(kTopUpMs);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    pa_stream_set_state_callback(stream, onStream, this);
+    pa_stream_set_write_callback(stream, onRequest, this);
+    pa_stream_set_underflow_callback(stream, onUnderflow, this);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                      PA_STREAM_START_CORKED);
+    if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) fail();
+}
+
+void PulseVoice::Engine::onStream(pa_stream* s, void* self) {
+    auto* e = static_cast<Engine*>(self);
+    switch (pa_stream_get_state(s)) {
+    case PA_STREAM_READY:
+        // The queue is filled with silence before the stream starts, so it never starts dry.
+        e->renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
+        e->state = State::Running;
+        e->ran = true;
+        if (pa_operation* o = pa_stream_cork(s, 0, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        e->fail();
+        break;
+    default:
+        break;
+    }
+}
+
+std::optional<double> PulseVoice::Engine::playedSample() {
+    pa_usec_t usec = 0;
+    if (pa_stream_get_time(stream, &usec) < 0) return std::nullopt;
+    if (const pa_timing_info* t = pa_stream_get_timing_info(stream); t != nullptr)
+        maxSinkMs = std::max(maxSinkMs, static_cast<double>(t->sink_usec) / 1000.0);
+    return static_cast<double>(usec) * kSampleRate / 1e6;
+}
+
+std::int64_t PulseVoice::Engine::earliestRewritable(double played) const {
+    return static_cast<std::int64_t>(std::ceil(played + (maxSinkMs + kWriteMarginMs) * kSampleRate / 1000.0));
+}
+
+void PulseVoice::Engine::service() {
+    if (state.load(std::memory_order_relaxed) != State::Running) return;
+    const double now = steadySeconds();
+    const auto played = playedSample();
+    if (!played) {
+        renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
+        return;
+    }
+    // The mapping is steered per report, weighted by the time between reports; kicks for notes
+    // come in bursts and add nothing to it.
+    if (now - lastObserved >= 0.008) {
+        timeline.observe(static_cast<std::int64_t>(std::llround(*played)), now, now);
+        lastObserved = now;
+        resyncs.store(timeline.resyncs(), std::memory_order_relaxed);
+    }
+    if (!ready.load(std::memory_order_relaxed) && timeline.settled()) {
+        const double delay = maxSinkMs + kWriteMarginMs + ToneSynth::kRampMs / 2 + kWakeMarginMs + kSlackMs;
+        totalDelayMs.store(delay, std::memory_order_relaxed);
+        slackMs.store(static_cast<Millis>(kSlackMs), std::memory_order_relaxed);
+        outputLatencyMs.store(maxSinkMs, std::memory_order_relaxed);
+        ready.store(true, std::memory_order_release);
+    }
+    if (ready.load(std::memory_order_relaxed)) {
+        Message m;
+        while (queue.pop(m)) place(m, now, *played);
+    }
+    // After a stall the server may have run past what it was given: go on from where it is.
+    const std::int64_t earliest = earliestRewritable(*played);
+    if (written < earliest) renderTo(earliest);
+    renderTo(static_cast<std::int64_t>(*played + kAheadMs * kSampleRate / 1000.0));
+}
+
+void PulseVoice::Engine::place(const Message& m, double now, double played) {
+    // Stamps are 32-bit milliseconds that wrap: unwrap them around the present.
+    const auto nowMs = static_cast<std::int64_t>(std::floor(now * 1000.0));
+    const std::int64_t atMs = nowMs + static_cast<std::int32_t>(m.at - static_cast<Millis>(nowMs));
+    const double delay = totalDelayMs.load(std::memory_order_relaxed) / 1000.0;
+    double start = timeline.sampleAt(static_cast<double>(atMs) / 1000.0 + delay);
+    const double halfRamp = synth.rampSamples() / 2;
+    const auto earliest = static_cast<double>(earliestRewritable(played));
+    const bool audible = m.hz != 1.0 && m.hz > 0 && m.counts > 0;
+    if (start - halfRamp < earliest) {
+        // Too late for its rise: sound it whole from the first sample still open to change.
+        if (audible) late.fetch_add(1, std::memory_order_relaxed);
+        start = earliest + halfRamp;
+    }
+    notes.fetch_add(1, std::memory_order_relaxed);
+    timeline.holdUntil(start + m.counts * kMillisPerCount * kSampleRate / 1000.0);
+    const auto rise = static_cast<std::int64_t>(std::floor(start - halfRamp));
+    if (rise >= written) {
+        if (!synth.schedule(start, m.hz, m.counts)) dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    // The rise falls in sound already handed over: go back to the block it starts in, as the
+    // synthesizer stood there, and render and hand over everything from there again.
+    const std::int64_t blockStart = rise / kBlock * kBlock;
+    const ToneSynth& there = checkpoints[static_cast<std::size_t>(blockStart / kBlock) % kCheckpoints];
+    if (there.position() != blockStart) {  // never kept that far back: sound it at the first open sample
+        late.fetch_add(audible ? 1 : 0, std::memory_order_relaxed);
+        if (!synth.schedule(static_cast<double>(written) + halfRamp, m.hz, m.counts))
+            dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    const std::int64_t until = written;
+    synth = there;
+    if (!synth.schedule(start, m.hz, m.counts)) dropped.fetch_add(1, std::memory_order_relaxed);
+    rewrites.fetch_add(1, std::memory_order_relaxed);
+    written = blockStart;
+    renderTo(until);
+}
+
+void PulseVoice::Engine::renderTo(std::int64_t end) {
+    if (end <= written) return;
+    const std::int64_t from = written;
+    std::size_t frames = 0;
+    while (written < end && frames + kBlockFrames <= scratch.size()) {
+        checkpoints[static_cast<std::size_t>(written / kBlock) % kCheckpoints] = synth;
+        synth.render(scratch.data() + frames, kBlockFrames);
+        frames += kBlockFrames;
+        written = synth.position();
+    }
+    write(from, frames);
+}
+
+void PulseVoice::Engine::write(std::int64_t from, std::size_t frames) {
+    if (frames == 0) return;
+    const auto offset = static_cast<std::int64_t>(static_cast<std::size_t>(from) * sizeof(float));
+    if (pa_stream_write(stream, scratch.data(), frames * sizeof(float), nullptr, offset, PA_SEEK_ABSOLUTE) < 0) fail();
+}
+
+PulseVoice::PulseVoice() = default;
+
+PulseVoice::~PulseVoice() { close(); }
+
+bool PulseVoice::open() {
+    if (m_engine) return !failed();
+    m_engine = std::make_shared<Engine>();
+    if (!m_engine->start()) m_engine->fail();
+    return !failed();
+}
+
+bool PulseVoice::waitUntilReady(std::chrono::milliseconds timeout) {
+    if (!m_engine) return false;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (m_engine->ready.load(std::memory_order_acquire)) return true;
+        if (m_engine->state.load() == Engine::State::Failed) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool PulseVoice::ready() const { return m_engine && m_engine->ready.load(std::memory_order_acquire); }
+
+bool PulseVoice::failed() const { return !m_engine || m_engine->state.load() == Engine::State::Failed; }
+
+bool PulseVoice::everRan() const { return m_engine && m_engine->ran.load(); }
+
+void PulseVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
+    m_haveNote = voice == kVoice;
+    m_hz = hzFixed16 / 65536.0;
+    m_counts = counts;
+    // The first note may come while the stream is still starting: waiting here, before the
+    // player reads the clock for its stamp, places no note late.
+    if (m_engine && !m_waited && !ready()) {
+        m_waited = true;
+        waitUntilReady(kOpenWait);
+    }
+}
+
+void PulseVoice::startSound(Millis at) {
+    if (!m_engine || !m_haveNote || failed()) return;
+    if (!m_engine->queue.push(Message{at, m_hz, m_counts})) {
+        m_engine->dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(m_engine->kick, &one, sizeof one);
+}
+
+void PulseVoice::close() {
+    m_engine.reset();
+    m_waited = false;
+}
+
+Millis PulseVoice::playoutDelay() const {
+    return m_engine ? m_engine->slackMs.load(std::memory_order_relaxed) : kSlackBeforeReady;
+}
+
+double PulseVoice::totalDelayMs() const {
+    return m_engine ? m_engine->totalDelayMs.load(std::memory_order_relaxed) : kDelayBeforeReadyMs;
+}
+
+VoiceStats PulseVoice::stats() const {
+    VoiceStats st;
+    if (!m_engine) return st;
+    const Engine& e = *m_engine;
+    st.notes = e.notes.load();
+    st.late = e.late.load();
+    st.dropped = e.dropped.load();
+    st.callbacks = e.callbacks.load();
+    st.underflows = e.underflows.load();
+    st.rewrites = e.rewrites.load();
+    st.resyncs = e.resyncs.load();
+    st.outputLatencyMs = e.outputLatencyMs.load();
+    return st;
+}
+
+}  // namespace platform

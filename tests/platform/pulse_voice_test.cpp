@@ -1,0 +1,27 @@
+// The server-protocol voice through a private sound server (with_pulse.sh), heard at its monitor.
+#include "platform/pulse_voice.h"
+#include "voice_checks.h"
+
+namespace {
+
+TEST(PulseVoice, PlaysEAsOneToneOfTheRightFrequencyAndLength) {
+    voice_checks::expectOneRightE<platform::PulseVoice>();
+}
+
+TEST(PulseVoice, APassageDecodesBackWithItsElementLengths) {
+    const auto take = voice_checks::expectPassageDecodesBack<platform::PulseVoice>();
+    // Every note is due well inside the 0.1 s already queued: each one went in by rewriting
+    // queued sound, which is the path that gives a click its tone within some 25 ms.
+    EXPECT_EQ(take.stats.rewrites, take.stats.notes);
+}
+
+TEST(PulseVoice, ANoteSoundsSoonAfterItsStampWhileMuchStaysQueued) {
+    platform::PulseVoice voice;
+    voice.open();
+    ASSERT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
+    EXPECT_GT(voice.totalDelayMs(), 2.5);  // at least half a rise
+    EXPECT_LT(voice.totalDelayMs(), 50.0);  // far less than the 100 ms queued
+    EXPECT_GE(voice.playoutDelay(), 5u);
+}
+
+}  // namespace

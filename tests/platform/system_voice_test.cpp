@@ -1,0 +1,48 @@
+// The program's voice picks the sound server when one runs and the device when none does
+// (run through with_pulse.sh).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "captured_output.h"
+#include "platform/system_voice.h"
+#include "voice_checks.h"
+
+namespace {
+
+TEST(SystemVoice, WithAServerItPlaysThroughTheServersOwnProtocol) {
+    platform::SystemVoice voice;
+    voice.open();
+    MonitorRecording recording;
+    ASSERT_TRUE(recording.start(2.0));
+    RealKeyingWindow w("E", voice);
+    engine::PlayMorse(w);  // the first note waits for the stream, as at the program's first play
+    const auto heard = voice_checks::listen(recording.finish());
+    EXPECT_TRUE(voice.usesServer());
+    voice.close();
+    ASSERT_EQ(heard.tones.size(), 1u);
+    EXPECT_NEAR((heard.tones[0].off - heard.tones[0].on) / voice_checks::kRate * 1000, 39.0, 0.5);
+}
+
+TEST(SystemVoice, WithoutAServerItGoesToTheDeviceAndStaysQuietAndOnTime) {
+    setenv("PULSE_SERVER", "unix:/nonexistent/dittley-test/native", 1);
+    CapturedOutput output;
+    platform::SystemVoice voice;
+    voice.open();
+    RealKeyingWindow w("E", voice);  // a dot, then the closing word space: 585 ms at 20 wpm
+    const double t0 = steadyNow();
+    engine::PlayMorse(w);
+    const double played = steadyNow() - t0;
+    const bool server = voice.usesServer();
+    voice.close();
+    const QByteArray printed = output.release();
+
+    EXPECT_FALSE(server);
+    EXPECT_TRUE(printed.isEmpty()) << printed.toStdString();
+    EXPECT_EQ(w.recorder.notes.size(), 2u);
+    // The first note may wait for the device to open, boundedly; the rhythm itself is untouched.
+    EXPECT_LT(played, 0.585 + platform::PortAudioVoice::kOpenWait.count() / 1000.0 + 0.1);
+    EXPECT_GE(platform::Millis(w.steady.now() - w.recorder.notes[0].at), 585u);
+}
+
+}  // namespace

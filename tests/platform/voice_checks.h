@@ -1,0 +1,128 @@
+#pragma once
+// Checks every voice on a real sound path meets: run through with_pulse.sh, listening to the
+// private server's monitor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "analysis.h"
+#include "monitor_recording.h"
+#include "real_keying_window.h"
+
+namespace voice_checks {
+
+constexpr double kRate = 48000;
+
+struct Heard {
+    std::vector<bench::Tone> tones;
+    bench::FrequencyFit frequency;
+};
+
+inline Heard listen(const std::vector<float>& samples) {
+    const auto z = bench::analyticSignal(samples);
+    const auto env = bench::magnitude(z);
+    Heard h;
+    h.tones = bench::findTones(env, bench::plateauLevel(env));
+    h.frequency = bench::fitFrequency(z, h.tones, kRate);
+    return h;
+}
+
+struct Take {
+    Heard heard;
+    std::vector<bench::StampedNote> notes;
+    platform::VoiceStats stats;
+};
+
+// Plays `text` as the program does: the voice was opened at load, well before the first play.
+// A busy machine can starve the path into the server, which then inserts silence; the stream
+// reports that as an underflow. Such a take says nothing about the voice, so it is played again,
+// up to three times; a take without an underflow must meet every bound.
+template <typename Voice>
+Take playAndRecord(const QString& text, double seconds) {
+    Take take;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        Voice voice;
+        voice.open();
+        EXPECT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
+        MonitorRecording recording;
+        EXPECT_TRUE(recording.start(seconds));
+        RealKeyingWindow w(text, voice);
+        engine::PlayMorse(w);
+        const auto samples = recording.finish();
+        take = {listen(samples), w.recorder.notes, voice.stats()};
+        voice.close();
+        EXPECT_EQ(take.stats.late, 0u);
+        EXPECT_EQ(take.stats.dropped, 0u);
+        if (take.stats.underflows == 0) return take;
+        std::cout << "take " << attempt << ": the stream underflowed " << take.stats.underflows << " times\n";
+    }
+    ADD_FAILURE() << "every take underflowed: the machine is too busy for this test";
+    return take;
+}
+
+template <typename Voice>
+void expectOneRightE() {
+    const auto take = playAndRecord<Voice>("E", 2.0);
+    ASSERT_EQ(take.heard.tones.size(), 1u);
+    EXPECT_NEAR((take.heard.tones[0].off - take.heard.tones[0].on) / kRate * 1000, 39.0, 0.5);
+    EXPECT_NEAR(take.heard.frequency.hz, 667, 0.5);
+}
+
+template <typename Voice>
+Take expectPassageDecodesBack() {
+    const QString text = "CQ DE TEST";
+    auto take = playAndRecord<Voice>(text, 8.0);
+    EXPECT_EQ(bench::decode(take.heard.tones), text.toStdString());
+    EXPECT_NEAR(take.heard.frequency.hz, 667, 0.5);
+
+    std::vector<bench::StampedNote> tones;
+    for (const auto& n : take.notes)
+        if (n.hz != 1) tones.push_back(n);
+    EXPECT_EQ(take.heard.tones.size(), tones.size());
+    // Element lengths at half amplitude. (The onsets are not held to the timeline here: a starved
+    // server shifts everything after a gap without any tone being touched; the benchmark
+    // measures the rhythm on a quiet machine.)
+    for (std::size_t k = 0; k < std::min(tones.size(), take.heard.tones.size()); ++k) {
+        const double length = (take.heard.tones[k].off - take.heard.tones[k].on) / kRate;
+        EXPECT_NEAR(length, tones[k].counts * 0.003, 0.002) << "tone " << k;
+    }
+    return take;
+}
+
+// The sound server goes away in the middle of a playback: the player keeps its time and its
+// yields, and closing the voice afterwards is quick.
+template <typename Voice>
+void expectServerLossLeavesPlayerOnTime() {
+    const char* pid = std::getenv("DITTLEY_PULSE_PID");
+    ASSERT_NE(pid, nullptr) << "run through with_pulse.sh";
+    Voice voice;
+    voice.open();
+    ASSERT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
+
+    RealKeyingWindow w("EEEEEEEEEE", voice);  // 10 x (78 + 117) ms, then the word space 273 + 117
+    double lastYield = 0, longestBetweenYields = 0;
+    bool killed = false;
+    w.everyYield([&] {
+        const double now = steadyNow();
+        if (lastYield > 0) longestBetweenYields = std::max(longestBetweenYields, now - lastYield);
+        lastYield = now;
+        if (w.yields == 9) killed = ::kill(std::atoi(pid), SIGKILL) == 0;  // after the third E's dot
+    });
+    const double start = steadyNow();
+    engine::PlayMorse(w);
+    const double played = steadyNow() - start;
+    voice.close();
+    const double closed = steadyNow() - start - played;
+
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(w.recorder.notes.size(), 11u);
+    EXPECT_GE(played, 2.340 - 0.001);  // the clock counts whole milliseconds
+    EXPECT_LT(played, 2.340 + 0.15);
+    EXPECT_LT(longestBetweenYields, 0.390 + 0.1);  // the longest stretch without a yield: rest + letter wait
+    EXPECT_LT(closed, 1.2);
+}
+
+}  // namespace voice_checks
