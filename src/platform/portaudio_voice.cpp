@@ -19,6 +19,7 @@
 #include "platform/dac_timeline.h"
 #include "platform/spsc_ring.h"
 #include "platform/tone_synth.h"
+#include "platform/voice_parts.h"
 
 #if DITTLEY_HAVE_ALSA
 #include <alsa/asoundlib.h>
@@ -31,8 +32,7 @@ namespace platform {
 
 namespace {
 
-constexpr double kSampleRate = 48000.0;
-constexpr int kVoice = 1;
+using namespace voice_parts;
 // The total delay from stamp to sound aims at this, and the slack the player gets is what is left
 // after the output path; the click-to-tone latency stays under 30 ms with it.
 // The path into a sound server is held up now and then for tens of milliseconds when the machine
@@ -96,16 +96,6 @@ void leaveOutHeavyAlsaDevices() {
 }
 #endif
 
-double steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct Message {
-    Millis at;
-    double hz;
-    int counts;
-};
-
 }  // namespace
 
 struct PortAudioVoice::Engine {
@@ -119,7 +109,7 @@ struct PortAudioVoice::Engine {
     std::condition_variable wake;
 
     SpscRing<Message, 256> queue;
-    std::atomic<std::uint64_t> dropped{0};
+    Counters counters;
 
     // Owned by the callback once the stream runs.
     std::optional<ToneSynth> synth;
@@ -130,9 +120,6 @@ struct PortAudioVoice::Engine {
     // Published by the callback with `ready`.
     std::atomic<double> totalDelayMs{kDelayBeforeReadyMs};
     std::atomic<Millis> slackMs{kSlackBeforeReady};
-    std::atomic<std::uint64_t> notes{0}, late{0}, callbacks{0}, underflows{0};
-    std::atomic<int> resyncs{0};
-    std::atomic<double> outputLatencyMs{0};
 
     void run();
     int render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags);
@@ -243,8 +230,8 @@ void PortAudioVoice::Engine::run() {
 
 int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                                    PaStreamCallbackFlags flags) {
-    callbacks.fetch_add(1, std::memory_order_relaxed);
-    if (flags & paOutputUnderflow) underflows.fetch_add(1, std::memory_order_relaxed);
+    Counters::add(counters.callbacks);
+    if (flags & paOutputUnderflow) Counters::add(counters.underflows);
     ToneSynth& s = *synth;
     DacTimeline& tl = *timeline;
 
@@ -255,7 +242,7 @@ int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStr
     const double dac = now + lead;
     const double bufferSec = static_cast<double>(frames) / s.sampleRate();
     tl.observe(s.position(), dac, now);
-    resyncs.store(tl.resyncs(), std::memory_order_relaxed);
+    counters.resyncs.store(tl.resyncs(), std::memory_order_relaxed);
 
     if (!ready.load(std::memory_order_relaxed)) {
         maxLead = std::max(maxLead, lead);
@@ -268,24 +255,21 @@ int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStr
             const double slack = kSlackMs;
             totalDelayMs.store(pipelineMs + slack, std::memory_order_relaxed);
             slackMs.store(static_cast<Millis>(slack), std::memory_order_relaxed);
-            outputLatencyMs.store(1000.0 * maxLead, std::memory_order_relaxed);
+            counters.outputLatencyMs.store(1000.0 * maxLead, std::memory_order_relaxed);
             ready.store(true, std::memory_order_release);
         }
     }
 
     if (ready.load(std::memory_order_relaxed)) {
-        // Stamps are 32-bit milliseconds that wrap: unwrap them around the present.
-        const auto nowMs = static_cast<std::int64_t>(std::floor(now * 1000.0));
         const double delay = totalDelayMs.load(std::memory_order_relaxed) / 1000.0;
         Message m;
         while (queue.pop(m)) {
-            const std::int64_t atMs = nowMs + static_cast<std::int32_t>(m.at - static_cast<Millis>(nowMs));
-            const double start = tl.sampleAt(static_cast<double>(atMs) / 1000.0 + delay);
-            if (!s.schedule(start, m.hz, m.counts)) dropped.fetch_add(1, std::memory_order_relaxed);
+            const double start = tl.sampleAt(stampSeconds(m.at, now) + delay);
+            if (!s.schedule(start, m.hz, m.counts)) Counters::add(counters.dropped);
             tl.holdUntil(start + m.counts * kMillisPerCount * s.sampleRate() / 1000.0);
-            notes.fetch_add(1, std::memory_order_relaxed);
+            Counters::add(counters.notes);
         }
-        late.store(s.lateNotes(), std::memory_order_relaxed);
+        counters.late.store(s.lateNotes(), std::memory_order_relaxed);
     }
     s.render(out, frames);
     return closeRequested.load(std::memory_order_relaxed) ? paComplete : paContinue;
@@ -306,15 +290,13 @@ bool PortAudioVoice::open() {
 
 bool PortAudioVoice::waitUntilReady(std::chrono::milliseconds timeout) {
     if (!m_engine) return false;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (m_engine->ready.load(std::memory_order_acquire)) return true;
-        const auto s = m_engine->state.load();
-        if (s == Engine::State::Failed || s == Engine::State::Closed) return false;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        // The callback may not lock, so it cannot signal: poll in short sleeps.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const Engine& e = *m_engine;
+    return pollUntil([&] { return e.ready.load(std::memory_order_acquire); },
+                     [&] {
+                         const auto s = e.state.load();
+                         return s == Engine::State::Failed || s == Engine::State::Closed;
+                     },
+                     timeout);
 }
 
 bool PortAudioVoice::ready() const { return m_engine && m_engine->ready.load(std::memory_order_acquire); }
@@ -322,9 +304,7 @@ bool PortAudioVoice::ready() const { return m_engine && m_engine->ready.load(std
 bool PortAudioVoice::failed() const { return !m_engine || m_engine->state.load() == Engine::State::Failed; }
 
 void PortAudioVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
-    m_haveNote = voice == kVoice;
-    m_hz = hzFixed16 / 65536.0;
-    m_counts = counts;
+    m_note.set(voice, hzFixed16, counts);
     // The first note of a run may come while the stream is still opening. Waiting here, before
     // the player reads the clock for the note's stamp, loses no note and places none late.
     if (m_engine && !m_waited && !ready()) {
@@ -334,10 +314,10 @@ void PortAudioVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int count
 }
 
 void PortAudioVoice::startSound(Millis at) {
-    if (!m_engine || !m_haveNote) return;
+    if (!m_engine || !m_note.audible) return;
     const auto s = m_engine->state.load();
     if (s == Engine::State::Failed || s == Engine::State::Closed) return;
-    if (!m_engine->queue.push(Message{at, m_hz, m_counts})) m_engine->dropped.fetch_add(1, std::memory_order_relaxed);
+    if (!m_engine->queue.push(m_note.at(at))) Counters::add(m_engine->counters.dropped);
 }
 
 void PortAudioVoice::close() {
@@ -362,18 +342,6 @@ double PortAudioVoice::totalDelayMs() const {
     return m_engine ? m_engine->totalDelayMs.load(std::memory_order_relaxed) : kDelayBeforeReadyMs;
 }
 
-PortAudioVoice::Stats PortAudioVoice::stats() const {
-    Stats st;
-    if (!m_engine) return st;
-    const Engine& e = *m_engine;
-    st.notes = e.notes.load();
-    st.late = e.late.load();
-    st.dropped = e.dropped.load();
-    st.callbacks = e.callbacks.load();
-    st.underflows = e.underflows.load();
-    st.resyncs = e.resyncs.load();
-    st.outputLatencyMs = e.outputLatencyMs.load();
-    return st;
-}
+VoiceStats PortAudioVoice::stats() const { return m_engine ? m_engine->counters.snapshot() : VoiceStats{}; }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/sound_voice.h"
+#include "platform/voice_parts.h"
 #include "platform/voice_stats.h"
 
 namespace platform {
@@ -35,16 +36,13 @@ public:
     bool ready() const;
     bool failed() const;
     double totalDelayMs() const;  // from a note's stamp to its nominal start at the DAC
-    using Stats = VoiceStats;
-    Stats stats() const;
+    VoiceStats stats() const;
 
     struct Engine;  // shared with the opening thread and the audio callback
 
 private:
     std::shared_ptr<Engine> m_engine;
-    double m_hz = 0;
-    int m_counts = 0;
-    bool m_haveNote = false;
+    voice_parts::PendingNote m_note;
     bool m_waited = false;  // the first note waited for the opening already
 };
 

@@ -14,13 +14,14 @@
 #include "platform/dac_timeline.h"
 #include "platform/spsc_ring.h"
 #include "platform/tone_synth.h"
+#include "platform/voice_parts.h"
 
 namespace platform {
 
 namespace {
 
-constexpr double kSampleRate = 48000.0;
-constexpr int kVoice = 1;
+using namespace voice_parts;
+
 // Queued ahead of what the server plays: a stall of this program shorter than this goes unheard.
 // On a busy virtual machine a thread loses its processor for up to ~80 ms now and then.
 constexpr double kAheadMs = 100.0;
@@ -45,20 +46,10 @@ constexpr double kSlackMs = 10.0;
 constexpr double kDelayBeforeReadyMs = 120.0;
 constexpr Millis kSlackBeforeReady = 5;
 
-double steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct Message {
-    Millis at;
-    double hz;
-    int counts;
-};
-
 }  // namespace
 
 struct PulseVoice::Engine {
-    enum class State { Connecting, Running, Failed, Closed };
+    enum class State { Connecting, Running, Failed };
 
     std::atomic<State> state{State::Connecting};
     std::atomic<bool> ready{false};
@@ -71,14 +62,11 @@ struct PulseVoice::Engine {
     int kick = -1;  // eventfd: the UI thread's only way to wake the audio thread
 
     SpscRing<Message, 256> queue;
-    std::atomic<std::uint64_t> dropped{0};
+    Counters counters;
 
     // Published by the audio thread.
     std::atomic<double> totalDelayMs{kDelayBeforeReadyMs};
     std::atomic<Millis> slackMs{kSlackBeforeReady};
-    std::atomic<std::uint64_t> notes{0}, late{0}, callbacks{0}, underflows{0}, rewrites{0};
-    std::atomic<int> resyncs{0};
-    std::atomic<double> outputLatencyMs{0};
 
     // The audio thread's own (the client library's loop thread, under its lock).
     ToneSynth synth{kSampleRate};
@@ -104,11 +92,11 @@ struct PulseVoice::Engine {
     static void onStream(pa_stream* s, void* self);
     static void onRequest(pa_stream*, size_t, void* self) {
         auto* e = static_cast<Engine*>(self);
-        e->callbacks.fetch_add(1, std::memory_order_relaxed);
+        Counters::add(e->counters.callbacks);
         e->service();
     }
     static void onUnderflow(pa_stream*, void* self) {
-        static_cast<Engine*>(self)->underflows.fetch_add(1, std::memory_order_relaxed);
+        Counters::add(static_cast<Engine*>(self)->counters.underflows);
     }
     static void onKick(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
         std::uint64_t count = 0;
@@ -203,10 +191,10 @@ void PulseVoice::Engine::onStream(pa_stream* s, void* self) {
     auto* e = static_cast<Engine*>(self);
     switch (pa_stream_get_state(s)) {
     case PA_STREAM_READY:
-        // The queue is filled with silence before the stream starts, so it never starts dry.
-        e->renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
         e->state = State::Running;
         e->ran = true;
+        // The queue is filled with silence before the stream starts, so it never starts dry.
+        e->renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
         if (pa_operation* o = pa_stream_cork(s, 0, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
         break;
     case PA_STREAM_FAILED:
@@ -243,13 +231,13 @@ void PulseVoice::Engine::service() {
     if (now - lastObserved >= 0.008) {
         timeline.observe(static_cast<std::int64_t>(std::llround(*played)), now, now);
         lastObserved = now;
-        resyncs.store(timeline.resyncs(), std::memory_order_relaxed);
+        counters.resyncs.store(timeline.resyncs(), std::memory_order_relaxed);
     }
     if (!ready.load(std::memory_order_relaxed) && timeline.settled()) {
         const double delay = maxSinkMs + kWriteMarginMs + ToneSynth::kRampMs / 2 + kWakeMarginMs + kSlackMs;
         totalDelayMs.store(delay, std::memory_order_relaxed);
         slackMs.store(static_cast<Millis>(kSlackMs), std::memory_order_relaxed);
-        outputLatencyMs.store(maxSinkMs, std::memory_order_relaxed);
+        counters.outputLatencyMs.store(maxSinkMs, std::memory_order_relaxed);
         ready.store(true, std::memory_order_release);
     }
     if (ready.load(std::memory_order_relaxed)) {
@@ -263,24 +251,21 @@ void PulseVoice::Engine::service() {
 }
 
 void PulseVoice::Engine::place(const Message& m, double now, double played) {
-    // Stamps are 32-bit milliseconds that wrap: unwrap them around the present.
-    const auto nowMs = static_cast<std::int64_t>(std::floor(now * 1000.0));
-    const std::int64_t atMs = nowMs + static_cast<std::int32_t>(m.at - static_cast<Millis>(nowMs));
     const double delay = totalDelayMs.load(std::memory_order_relaxed) / 1000.0;
-    double start = timeline.sampleAt(static_cast<double>(atMs) / 1000.0 + delay);
+    double start = timeline.sampleAt(stampSeconds(m.at, now) + delay);
     const double halfRamp = synth.rampSamples() / 2;
     const auto earliest = static_cast<double>(earliestRewritable(played));
     const bool audible = m.hz != 1.0 && m.hz > 0 && m.counts > 0;
     if (start - halfRamp < earliest) {
         // Too late for its rise: sound it whole from the first sample still open to change.
-        if (audible) late.fetch_add(1, std::memory_order_relaxed);
+        if (audible) Counters::add(counters.late);
         start = earliest + halfRamp;
     }
-    notes.fetch_add(1, std::memory_order_relaxed);
+    Counters::add(counters.notes);
     timeline.holdUntil(start + m.counts * kMillisPerCount * kSampleRate / 1000.0);
     const auto rise = static_cast<std::int64_t>(std::floor(start - halfRamp));
     if (rise >= written) {
-        if (!synth.schedule(start, m.hz, m.counts)) dropped.fetch_add(1, std::memory_order_relaxed);
+        if (!synth.schedule(start, m.hz, m.counts)) Counters::add(counters.dropped);
         return;
     }
     // The rise falls in sound already handed over: go back to the block it starts in, as the
@@ -288,30 +273,32 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     const std::int64_t blockStart = rise / kBlock * kBlock;
     const ToneSynth& there = checkpoints[static_cast<std::size_t>(blockStart / kBlock) % kCheckpoints];
     if (there.position() != blockStart) {  // never kept that far back: sound it at the first open sample
-        late.fetch_add(audible ? 1 : 0, std::memory_order_relaxed);
-        if (!synth.schedule(static_cast<double>(written) + halfRamp, m.hz, m.counts))
-            dropped.fetch_add(1, std::memory_order_relaxed);
+        if (audible) Counters::add(counters.late);
+        if (!synth.schedule(static_cast<double>(written) + halfRamp, m.hz, m.counts)) Counters::add(counters.dropped);
         return;
     }
     const std::int64_t until = written;
     synth = there;
-    if (!synth.schedule(start, m.hz, m.counts)) dropped.fetch_add(1, std::memory_order_relaxed);
-    rewrites.fetch_add(1, std::memory_order_relaxed);
+    if (!synth.schedule(start, m.hz, m.counts)) Counters::add(counters.dropped);
+    Counters::add(counters.rewrites);
     written = blockStart;
     renderTo(until);
 }
 
 void PulseVoice::Engine::renderTo(std::int64_t end) {
-    if (end <= written) return;
-    const std::int64_t from = written;
-    std::size_t frames = 0;
-    while (written < end && frames + kBlockFrames <= scratch.size()) {
-        checkpoints[static_cast<std::size_t>(written / kBlock) % kCheckpoints] = synth;
-        synth.render(scratch.data() + frames, kBlockFrames);
-        frames += kBlockFrames;
-        written = synth.position();
+    // In pieces of the scratch buffer's size: after a long stall the server has run far past
+    // what it was given, and what it has passed it drops.
+    while (written < end && state.load(std::memory_order_relaxed) == State::Running) {
+        const std::int64_t from = written;
+        std::size_t frames = 0;
+        while (written < end && frames + kBlockFrames <= scratch.size()) {
+            checkpoints[static_cast<std::size_t>(written / kBlock) % kCheckpoints] = synth;
+            synth.render(scratch.data() + frames, kBlockFrames);
+            frames += kBlockFrames;
+            written = synth.position();
+        }
+        write(from, frames);
     }
-    write(from, frames);
 }
 
 void PulseVoice::Engine::write(std::int64_t from, std::size_t frames) {
@@ -326,20 +313,16 @@ PulseVoice::~PulseVoice() { close(); }
 
 bool PulseVoice::open() {
     if (m_engine) return !failed();
-    m_engine = std::make_shared<Engine>();
+    m_engine = std::make_unique<Engine>();
     if (!m_engine->start()) m_engine->fail();
     return !failed();
 }
 
 bool PulseVoice::waitUntilReady(std::chrono::milliseconds timeout) {
     if (!m_engine) return false;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (m_engine->ready.load(std::memory_order_acquire)) return true;
-        if (m_engine->state.load() == Engine::State::Failed) return false;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const Engine& e = *m_engine;
+    return pollUntil([&] { return e.ready.load(std::memory_order_acquire); },
+                     [&] { return e.state.load() == Engine::State::Failed; }, timeout);
 }
 
 bool PulseVoice::ready() const { return m_engine && m_engine->ready.load(std::memory_order_acquire); }
@@ -349,9 +332,7 @@ bool PulseVoice::failed() const { return !m_engine || m_engine->state.load() == 
 bool PulseVoice::everRan() const { return m_engine && m_engine->ran.load(); }
 
 void PulseVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
-    m_haveNote = voice == kVoice;
-    m_hz = hzFixed16 / 65536.0;
-    m_counts = counts;
+    m_note.set(voice, hzFixed16, counts);
     // The first note may come while the stream is still starting: waiting here, before the
     // player reads the clock for its stamp, places no note late.
     if (m_engine && !m_waited && !ready()) {
@@ -361,9 +342,9 @@ void PulseVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
 }
 
 void PulseVoice::startSound(Millis at) {
-    if (!m_engine || !m_haveNote || failed()) return;
-    if (!m_engine->queue.push(Message{at, m_hz, m_counts})) {
-        m_engine->dropped.fetch_add(1, std::memory_order_relaxed);
+    if (!m_engine || !m_note.audible || failed()) return;
+    if (!m_engine->queue.push(m_note.at(at))) {
+        Counters::add(m_engine->counters.dropped);
         return;
     }
     const std::uint64_t one = 1;
@@ -383,19 +364,6 @@ double PulseVoice::totalDelayMs() const {
     return m_engine ? m_engine->totalDelayMs.load(std::memory_order_relaxed) : kDelayBeforeReadyMs;
 }
 
-VoiceStats PulseVoice::stats() const {
-    VoiceStats st;
-    if (!m_engine) return st;
-    const Engine& e = *m_engine;
-    st.notes = e.notes.load();
-    st.late = e.late.load();
-    st.dropped = e.dropped.load();
-    st.callbacks = e.callbacks.load();
-    st.underflows = e.underflows.load();
-    st.rewrites = e.rewrites.load();
-    st.resyncs = e.resyncs.load();
-    st.outputLatencyMs = e.outputLatencyMs.load();
-    return st;
-}
+VoiceStats PulseVoice::stats() const { return m_engine ? m_engine->counters.snapshot() : VoiceStats{}; }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/sound_voice.h"
+#include "platform/voice_parts.h"
 #include "platform/voice_stats.h"
 
 namespace platform {
@@ -40,10 +41,8 @@ public:
     struct Engine;
 
 private:
-    std::shared_ptr<Engine> m_engine;
-    double m_hz = 0;
-    int m_counts = 0;
-    bool m_haveNote = false;
+    std::unique_ptr<Engine> m_engine;
+    voice_parts::PendingNote m_note;
     bool m_waited = false;
 };
 
