@@ -211,6 +211,16 @@ int main(int argc, char** argv) {
     const double played = w20->values.at("end") - w20->values.at("call");
     const double cpu = 100 * w20->values.at("cpu") / played;
     row(fmt("5. CPU of the driver process, %.0f s passage, %% of a core", played), fmt("%.2f %%", cpu), "<= 1 %", cpu <= 1.0);
+    // The program itself: its window printing code and letters, measured by bench/playing_cpu.sh.
+    QFile programCpu(dir + "/program_cpu.txt");
+    if (programCpu.open(QIODevice::ReadOnly)) {
+        const QStringList f = QString::fromLatin1(programCpu.readAll()).split(' ');
+        const double percent = f.value(0).toDouble(), seconds = f.value(1).toDouble();
+        row(fmt("5. CPU of the whole program playing, window printing, %.0f s", seconds), fmt("%.2f %%", percent),
+            "<= 1 %", percent <= 1.0);
+    } else {
+        row("5. CPU of the whole program playing", "no run", "<= 1 %", false);
+    }
     row("6. latency: PlayMorse call to first tone at the server", fmt("%.1f ms", main.latencyMs), "<= 30 ms", main.latencyMs <= 30);
     row("   (constant delay stamp -> nominal start the voice uses)", fmt("%.1f ms", w20->values.at("delay_ms")), "", std::nullopt);
 

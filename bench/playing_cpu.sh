@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The whole program's CPU while it plays a 31 s passage (13 x "PARIS" at 20 wpm, with the code
+# and the letters printed as they sound), on a private X server and a private sound server.
+# Builds Release if needed.
+#   bench/playing_cpu.sh [figure file]   (starts its own sound server unless it runs inside one)
+# The figure file, if named, gets "<percent> <seconds>" for the sound benchmark's table.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+if [ -z "${DITTLEY_PULSE_PID:-}" ]; then exec bash "$ROOT/tests/support/with_pulse.sh" bash "$0" "$@"; fi
+BUILD=${DITTLEY_BUILD:-$ROOT/build/release}
+
+if [ ! -x "$BUILD/dittley" ]; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDITTLEY_TESTS=OFF -DDITTLEY_BENCH=OFF >/dev/null
+fi
+cmake --build "$BUILD" -j8 --target dittley >/dev/null
+
+WORK=$(mktemp -d)
+XVFB_PID=""
+APP_PID=""
+cleanup() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+XVFB_PID=$!
+for _ in $(seq 200); do [ -s "$WORK/display" ] && break; sleep 0.01; done
+export DISPLAY=":$(cat "$WORK/display")"
+export XDG_CONFIG_HOME="$WORK/config"
+mkdir -p "$XDG_CONFIG_HOME"
+export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
+
+"$BUILD/dittley" >"$WORK/out" 2>&1 &
+APP_PID=$!
+window=$(xdotool search --sync --onlyvisible --name '^Dittley$' | head -1)
+sleep 1  # the start-up banner has gone
+# A click into the message box gives the window the input as a user's would (there is no window
+# manager to do it, and without it the access keys go unseen).
+xdotool mousemove --window "$window" 210 288 click 1
+sleep 0.3
+text=$(for _ in $(seq 13); do printf 'PARIS '; done)
+xdotool type --delay 5 "${text% }"
+xdotool key alt+2   # 20 wpm
+sleep 0.5
+ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
+hz=$(getconf CLK_TCK)
+xdotool key alt+m
+t0=$EPOCHREALTIME; c0=$(ticks)
+sleep 5
+# Proof that it plays: two seconds of the server's output, which must hold tones.
+peak=$(sox -q -t pulseaudio ci.monitor -n trim 0 2 stat 2>&1 | awk '/^Maximum amplitude/{print $3}')
+sleep 23
+t1=$EPOCHREALTIME; c1=$(ticks)
+if ! awk -v p="$peak" 'BEGIN{exit !(p > 0.1)}'; then
+  echo "the program played nothing (peak ${peak:-none} at the server): no figure" >&2; exit 1
+fi
+percent=$(awk -v c="$((c1 - c0))" -v hz="$hz" -v a="$t0" -v b="$t1" 'BEGIN{printf "%.2f", 100 * c / hz / (b - a)}')
+seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.1f", b - a}')
+echo "the program while playing: $percent % of one core over $seconds s (target <= 1 %)"
+if [ -n "${1:-}" ]; then echo "$percent $seconds" >"$1"; fi
