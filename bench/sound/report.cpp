@@ -251,7 +251,8 @@ int main(int argc, char** argv) {
             fmt("%.3f ms", repaint.rhythmMaxMs) + fmt(" (%.0f underflows)", repaintRun->values.at("underflows")), "<= 0.1 ms", repaint.rhythmMaxMs <= 0.1);
         row("8.   playback end vs the unstretched timeline", fmt("%+.1f ms", repaint.durationStretchMs), "< 5 ms", std::abs(repaint.durationStretchMs) < 5);
     }
-    std::printf("\n%d met, %d not met. CPU figure: the driver dittley_sound_driver (real PlayMorse, SteadyClock,\n"
-                "the program's voice; headless window pumping Qt events in each yield).\n", g_met, g_notMet);
+    std::printf("\n%d met, %d not met. The driver is dittley_sound_driver (real PlayMorse, SteadyClock, the\n"
+                "program's voice; headless window pumping Qt events in each yield); the whole program is dittley\n"
+                "itself, played from its window (bench/playing_cpu.sh).\n", g_met, g_notMet);
     return 0;
 }
