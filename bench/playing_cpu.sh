@@ -2,8 +2,10 @@
 # The whole program's CPU while it plays a 31 s passage (13 x "PARIS" at 20 wpm, with the code
 # and the letters printed as they sound), on a private X server and a private sound server.
 # Builds Release if needed.
-#   bench/playing_cpu.sh [figure file]   (starts its own sound server unless it runs inside one)
-# The figure file, if named, gets "<percent> <seconds>" for the sound benchmark's table.
+#   bench/playing_cpu.sh [folder]   (starts its own sound server unless it runs inside one)
+# For the sound benchmark's table, a named folder gets program_cpu.txt ("<percent> <seconds>"),
+# and, when the benchmark's tools are built, the moment of the key press (program_click.txt) and
+# the server's output from just before it (program.f32, program.offset).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${DITTLEY_PULSE_PID:-}" ]; then exec bash "$ROOT/tests/support/with_pulse.sh" bash "$0" "$@"; fi
@@ -46,7 +48,19 @@ xdotool key alt+2   # 20 wpm
 sleep 0.5
 ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
 hz=$(getconf CLK_TCK)
-xdotool key alt+m
+out=${1:-}
+tools="$BUILD/bench/sound"
+if [ -n "$out" ] && [ -x "$tools/dittley_click" ] && [ -x "$tools/dittley_sound_recorder" ]; then
+  "$tools/dittley_sound_recorder" "$out/program.f32" "$out/program.offset" 10 2>"$out/program.recorder.log" &
+  recorder=$!
+  for _ in $(seq 200); do [ -e "$out/program.f32.started" ] && break; sleep 0.02; done
+  sleep 0.6  # the recorder's clock offset is averaged from half a second on
+  "$tools/dittley_click" Alt_L m >"$out/program_click.txt"
+  ( sleep 3; touch "$out/program.f32.stop" ) &
+else
+  recorder=""
+  xdotool key alt+m
+fi
 t0=$EPOCHREALTIME; c0=$(ticks)
 sleep 5
 # Proof that it plays: two seconds of the server's output, which must hold tones.
@@ -59,4 +73,5 @@ fi
 percent=$(awk -v c="$((c1 - c0))" -v hz="$hz" -v a="$t0" -v b="$t1" 'BEGIN{printf "%.2f", 100 * c / hz / (b - a)}')
 seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.1f", b - a}')
 echo "the program while playing: $percent % of one core over $seconds s (target <= 1 %)"
-if [ -n "${1:-}" ]; then echo "$percent $seconds" >"$1"; fi
+if [ -n "$out" ]; then echo "$percent $seconds" >"$out/program_cpu.txt"; fi
+if [ -n "$recorder" ]; then wait "$recorder"; fi

@@ -43,7 +43,7 @@ if [ "${1:-}" = "--runs" ]; then
   kill "${burners[@]}"; wait "${burners[@]}" 2>/dev/null || true
 
   # The whole program, window and all, playing 30 s.
-  DITTLEY_BUILD="$root/$build" bash bench/playing_cpu.sh "$work/program_cpu.txt" >&2
+  DITTLEY_BUILD="$root/$build" bash bench/playing_cpu.sh "$work" >&2
   echo "  program done" >&2
 
   # Last, because it ends the server: stop it 3 s into a passage.
@@ -57,7 +57,7 @@ fi
 
 bash scripts/install-deps.sh
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DDITTLEY_TESTS=OFF -DDITTLEY_BENCH=ON >/dev/null
-cmake --build $build -j 8 --target dittley dittley_sound_driver dittley_sound_recorder dittley_sound_report >/dev/null
+cmake --build $build -j 8 --target dittley dittley_sound_driver dittley_sound_recorder dittley_sound_report dittley_click >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

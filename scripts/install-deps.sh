@@ -9,7 +9,7 @@ packages=(
   fonts-liberation
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse
   xvfb xdotool x11-utils imagemagick
-  libx11-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
+  libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -58,15 +58,30 @@ struct Measured {
 
 constexpr double kOffsets[4] = {-600, -300, 300, 600};
 
+// A recording of the server's output, and the steady-clock second of its first sample.
+struct Recording {
+    bench::Signal samples;
+    double offset = 0;
+};
+
+std::optional<Recording> readRecording(const QString& dir, const QString& name) {
+    QFile rec(dir + "/" + name + ".f32"), off(dir + "/" + name + ".offset");
+    if (!rec.open(QIODevice::ReadOnly) || !off.open(QIODevice::ReadOnly)) return std::nullopt;
+    Recording r;
+    r.offset = QString::fromLatin1(off.readAll()).split(' ').value(0).toDouble();
+    const QByteArray bytes = rec.readAll();
+    r.samples.resize(static_cast<std::size_t>(bytes.size()) / sizeof(float));
+    std::memcpy(r.samples.data(), bytes.constData(), r.samples.size() * sizeof(float));
+    return r;
+}
+
 Measured measure(const QString& dir, const QString& name, bool spectrum) {
     Measured m;
     const auto run = readDriver(dir + "/" + name + ".notes");
-    QFile rec(dir + "/" + name + ".f32"), off(dir + "/" + name + ".offset");
-    if (!run || !rec.open(QIODevice::ReadOnly) || !off.open(QIODevice::ReadOnly)) return m;
-    const double recOffset = QString::fromLatin1(off.readAll()).split(' ').value(0).toDouble();
-    const QByteArray bytes = rec.readAll();
-    bench::Signal x(static_cast<std::size_t>(bytes.size()) / sizeof(float));
-    std::memcpy(x.data(), bytes.constData(), x.size() * sizeof(float));
+    const auto recording = readRecording(dir, name);
+    if (!run || !recording) return m;
+    const double recOffset = recording->offset;
+    const bench::Signal& x = recording->samples;
 
     const auto z = bench::analyticSignal(x);
     const auto env = bench::magnitude(z);
@@ -223,6 +238,22 @@ int main(int argc, char** argv) {
     }
     row("6. latency: PlayMorse call to first tone at the server", fmt("%.1f ms", main.latencyMs), "<= 30 ms", main.latencyMs <= 30);
     row("   (constant delay stamp -> nominal start the voice uses)", fmt("%.1f ms", w20->values.at("delay_ms")), "", std::nullopt);
+    // The whole way: the key press reaching the X server, the program's window, the player, the voice.
+    QFile click(dir + "/program_click.txt");
+    const auto heard = readRecording(dir, "program");
+    if (click.open(QIODevice::ReadOnly) && heard) {
+        const double pressed = QString::fromLatin1(click.readAll()).trimmed().toDouble();
+        const auto env = bench::magnitude(bench::analyticSignal(heard->samples));
+        const auto tones = bench::findTones(env, bench::plateauLevel(env));
+        if (tones.empty()) {
+            row("6. latency: Alt+M in the program's window to first tone", "no tone heard", "<= 30 ms", false);
+        } else {
+            const double ms = (heard->offset + tones[0].on / kRate - pressed) * 1000;
+            row("6. latency: Alt+M in the program's window to first tone", fmt("%.1f ms", ms), "<= 30 ms", ms <= 30);
+        }
+    } else {
+        row("6. latency: Alt+M in the program's window to first tone", "no run", "<= 30 ms", false);
+    }
 
     const Measured stress = measure(dir, "stress", false);
     const auto stressRun = readDriver(dir + "/stress.notes");

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <cstdio>
 #include <cstdlib>
 
@@ -411,6 +412,17 @@ bool DittleyFrm::resolveAccessKeyClash(int key) {
 
 bool DittleyFrm::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
+    // An access key presses its button at once. Qt shows the press for 100 ms first, which would
+    // put a tenth of a second between Alt+M and the first tone. A key shared by two buttons still
+    // only moves the focus, as Qt does it.
+    if (type == QEvent::Shortcut) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button != nullptr && button->window() == this && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+            if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus)) button->setFocus(Qt::ShortcutFocusReason);
+            button->click();
+            return true;
+        }
+    }
     if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);

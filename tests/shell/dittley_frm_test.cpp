@@ -202,7 +202,8 @@ TEST_F(AccessKeys, UniqueLettersPressTheirButtons) {
             return QApplication::activeWindow() == t.w.get() && QApplication::focusWidget() != nullptr;
         }));
         QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
-        EXPECT_TRUE(clicked.count() == 1 || clicked.wait(1000)) << target->objectName().toStdString();
+        // At once: no 100 ms animated press between the key and what it starts.
+        EXPECT_EQ(clicked.count(), 1) << target->objectName().toStdString();
     }
 }
 

@@ -1,0 +1,32 @@
+// Presses an access key on the X display the way a keyboard does (XTEST) and prints the
+// steady-clock second the press left for the server, so the sound benchmark can time a click's
+// way to its tone. Timing the xdotool process instead would add its start-up.
+//   dittley_click <modifier keysym> <keysym>      e.g. dittley_click Alt_L m
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <modifier keysym> <keysym>\n", argv[0]);
+        return 2;
+    }
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) return 1;
+    const KeyCode modifier = XKeysymToKeycode(d, XStringToKeysym(argv[1]));
+    const KeyCode key = XKeysymToKeycode(d, XStringToKeysym(argv[2]));
+    if (modifier == 0 || key == 0) return 1;
+    XTestFakeKeyEvent(d, modifier, True, CurrentTime);
+    XSync(d, False);
+    XTestFakeKeyEvent(d, key, True, CurrentTime);
+    XFlush(d);
+    const double pressed = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    XTestFakeKeyEvent(d, key, False, CurrentTime);
+    XTestFakeKeyEvent(d, modifier, False, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+    std::printf("%.6f\n", pressed);
+    return 0;
+}
