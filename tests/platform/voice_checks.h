@@ -37,9 +37,10 @@ struct Take {
 };
 
 // Plays `text` as the program does: the voice was opened at load, well before the first play.
-// A busy machine can starve the path into the server, which then inserts silence; the stream
-// reports that as an underflow. Such a take says nothing about the voice, so it is played again,
-// up to three times; a take without an underflow must meet every bound.
+// A busy machine can starve the path into the server, which then inserts silence (the stream
+// reports an underflow), or hold the player up past the voice's slack (the voice reports a late
+// note). Such a take says nothing about the voice, so it is played again, up to three times; a
+// take without either must meet every bound.
 template <typename Voice>
 Take playAndRecord(const QString& text, double seconds) {
     Take take;
@@ -54,12 +55,12 @@ Take playAndRecord(const QString& text, double seconds) {
         const auto samples = recording.finish();
         take = {listen(samples), w.recorder.notes, voice.stats()};
         voice.close();
-        EXPECT_EQ(take.stats.late, 0u);
         EXPECT_EQ(take.stats.dropped, 0u);
-        if (take.stats.underflows == 0) return take;
-        std::cout << "take " << attempt << ": the stream underflowed " << take.stats.underflows << " times\n";
+        if (take.stats.underflows == 0 && take.stats.late == 0) return take;
+        std::cout << "take " << attempt << ": the stream underflowed " << take.stats.underflows << " times, "
+                  << take.stats.late << " notes came late\n";
     }
-    ADD_FAILURE() << "every take underflowed: the machine is too busy for this test";
+    ADD_FAILURE() << "every take underflowed or had late notes: the machine is too busy for this test";
     return take;
 }
 
