@@ -11,27 +11,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${DITTLEY_PULSE_PID:-}" ]; then exec bash "$ROOT/tests/support/with_pulse.sh" bash "$0" "$@"; fi
 BUILD=${DITTLEY_BUILD:-$ROOT/build/release}
 
-if [ ! -x "$BUILD/dittley" ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDITTLEY_TESTS=OFF -DDITTLEY_BENCH=OFF >/dev/null
-fi
-cmake --build "$BUILD" -j8 --target dittley >/dev/null
-
-WORK=$(mktemp -d)
-XVFB_PID=""
-APP_PID=""
-cleanup() {
-  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-XVFB_PID=$!
-for _ in $(seq 200); do [ -s "$WORK/display" ] && break; sleep 0.01; done
-export DISPLAY=":$(cat "$WORK/display")"
-export XDG_CONFIG_HOME="$WORK/config"
-mkdir -p "$XDG_CONFIG_HOME"
+source "$ROOT/bench/private_desktop.sh"
 export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
 
 "$BUILD/dittley" >"$WORK/out" 2>&1 &
