@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse
+  pipewire pipewire-bin pipewire-pulse wireplumber
   xvfb xdotool x11-utils imagemagick
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command against a private PulseAudio server with one null sink "ci", whose monitor
 # "ci.monitor" can be recorded. The server lives in its own temporary folder and is stopped
-# by its PID when the command ends, however it ends.
+# by its PID when the command ends, however it ends. It runs at real-time priority when run as root.
 #   with_pulse.sh <command> [args...]
 set -uo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 <command> [args...]" >&2; exit 2; }
@@ -30,6 +30,9 @@ PA
 HOME="$PA_DIR/home" XDG_RUNTIME_DIR="$PA_DIR/run" pulseaudio -n -F "$PA_DIR/null.pa" --daemonize=no \
   --exit-idle-time=-1 --use-pid-file=no </dev/null >/dev/null 2>&1 &
 PA_PID=$!
+# A desktop's sound server runs at real-time priority: so a loaded machine measures the client,
+# not a starved server.
+[ "$(id -u)" -eq 0 ] && chrt -a -f -p 20 "$PA_PID" >/dev/null 2>&1
 export PULSE_SERVER="unix:$PA_DIR/native"
 export DITTLEY_PULSE_PID=$PA_PID   # lets a test stop the server mid-playback
 ready=0
