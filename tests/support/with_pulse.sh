@@ -30,9 +30,6 @@ PA
 HOME="$PA_DIR/home" XDG_RUNTIME_DIR="$PA_DIR/run" pulseaudio -n -F "$PA_DIR/null.pa" --daemonize=no \
   --exit-idle-time=-1 --use-pid-file=no </dev/null >/dev/null 2>&1 &
 PA_PID=$!
-# A desktop's sound server runs at real-time priority: so a loaded machine measures the client,
-# not a starved server.
-[ "$(id -u)" -eq 0 ] && chrt -a -f -p 20 "$PA_PID" >/dev/null 2>&1
 export PULSE_SERVER="unix:$PA_DIR/native"
 export DITTLEY_PULSE_PID=$PA_PID   # lets a test stop the server mid-playback
 ready=0
@@ -42,5 +39,8 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 if [ $ready -ne 1 ]; then echo "with_pulse.sh: the private PulseAudio server did not start" >&2; exit 1; fi
+# A desktop's sound server runs at real-time priority, so that a loaded machine measures the
+# client, not a starved server. Set once the server is up: it sets its own priority at start.
+[ "$(id -u)" -eq 0 ] && chrt -a -f -p 20 "$PA_PID" >/dev/null 2>&1
 
 "$@"
