@@ -4,6 +4,7 @@
 #   contents    the files it installs, their formats, and its control fields
 #   lintian     Debian's package checker: no error, and no warning but the ones kept below
 #   validators  the desktop entry and the AppStream metadata as desktops and software centres read them
+#   icons       the committed PNG icons are the scalable icon rendered at their sizes
 set -euo pipefail
 check=$1 build=$2 work=$3 version=$4
 root=$work/root
@@ -110,6 +111,18 @@ validators)
     out=$(appstreamcli $run 2>&1) || fail "appstreamcli $run fails"
     echo "appstreamcli ${run%% *}: $out"
     [ "$out" = "✔ Validation was successful." ] || fail "appstreamcli ${run%% *} has remarks"
+  done
+  ;;
+
+icons)
+  # Someone who redraws the SVG and forgets packaging/icons/make_png_icons.sh fails here.
+  icons=$(cd "$(dirname "$0")/../../packaging/icons" && pwd)
+  mkdir -p "$work/icons"
+  for size in 16 32 48 64 128 256; do
+    rsvg-convert -w "$size" -h "$size" "$icons/$id.svg" -o "$work/icons/$size.png"
+    differing=$(/usr/bin/compare -metric AE -fuzz 3% "$icons/$size/$id.png" "$work/icons/$size.png" null: 2>&1 || true)
+    echo "${size} px: $differing pixels differ from a fresh rendering"
+    [ "$differing" = 0 ] || fail "packaging/icons/$size/$id.png is not the SVG rendered at $size px"
   done
   ;;
 
