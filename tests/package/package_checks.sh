@@ -18,7 +18,7 @@ case "$check" in
 build)
   rm -rf "$work"
   mkdir -p "$work/out"
-  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; exit 1; }
   [ -f "$deb" ] || { ls -l "$work/out"; fail "no package named $(basename "$deb")"; exit 1; }
   dpkg-deb -x "$deb" "$root"
