@@ -1,17 +1,40 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Dittley needs.
+# Installs the Debian packages Dittley needs, by purpose:
+#   --run      building and running the program (compilers, Qt, PortAudio and libpulse, fonts);
+#              never a sound server, X server or test tool, so a desktop's sound set-up stays as it is
+#   --package  in addition, what scripts/package.sh needs to make the .deb
+#   --test     in addition, the test frameworks, private servers and tools the tests start
+# Without options: all of them.
 set -euo pipefail
-packages=(
+run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
-  portaudio19-dev libpulse-dev libasound2-dev libjack-jackd2-dev libasound2-plugins
-  libgtest-dev libgmock-dev libbenchmark-dev
+  portaudio19-dev libpulse-dev libasound2-dev libjack-jackd2-dev
   fonts-liberation
-  pulseaudio pulseaudio-utils sox libsox-fmt-pulse
+)
+package_packages=(
+  dpkg-dev file
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  pulseaudio pulseaudio-utils sox libsox-fmt-pulse libasound2-plugins
   pipewire pipewire-bin pipewire-pulse wireplumber
   xvfb xdotool x11-utils imagemagick
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
+  lintian appstream desktop-file-utils librsvg2-bin dpkg-dev fakeroot file
 )
+
+[ $# -eq 0 ] && set -- --run --package --test
+packages=()
+for purpose in "$@"; do
+  case "$purpose" in
+    --run) packages+=("${run_packages[@]}") ;;
+    --package) packages+=("${package_packages[@]}") ;;
+    --test) packages+=("${test_packages[@]}") ;;
+    *) echo "usage: $0 [--run] [--package] [--test]" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -21,4 +44,4 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+$SUDO apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 $(printf '%s\n' "${missing[@]}" | sort -u)

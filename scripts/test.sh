@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer. Needs no display and no sound card: tests start what they need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --run --package --test
 jobs=$(nproc)
 
 run_suite() {  # <build dir> <cmake options...>

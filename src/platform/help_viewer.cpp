@@ -15,7 +15,7 @@ const char* const kViewerTitle = "Dittley Help";
 
 QString cannotOpenMessage(const QString& helpFile) {
     return QStringLiteral("<h3>Help is not available</h3><p>The help file<br><tt>%1</tt><br>"
-                          "could not be opened. It should lie in the same folder as the program.</p>")
+                          "could not be opened.</p>")
         .arg(helpFile.toHtmlEscaped());
 }
 

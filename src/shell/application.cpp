@@ -2,6 +2,11 @@
 
 #include <QApplication>
 
+// The installed desktop entry's name; the build passes the one it installs.
+#ifndef DITTLEY_APP_ID
+#define DITTLEY_APP_ID "org.dittley.dittley"
+#endif
+
 #include "shell/dittley_frm.h"
 #include "shell/fonts.h"
 #include "shell/startup_frm.h"
@@ -10,6 +15,8 @@ namespace shell {
 
 int run(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Dittley"));
+    // Lets the desktop match the windows to the menu entry and its icon (Wayland's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(DITTLEY_APP_ID));
     installFontSubstitutes();
     // The banner comes first; it creates the main window, whose load ends by unloading it.
     startUp([] {

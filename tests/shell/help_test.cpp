@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -26,6 +28,55 @@ TEST(HelpFilePath, OneSeparatorBeforeTheFileName) {
         {"/opt/dittley/", "/opt/dittley/Dittleyhelp.html"},
     };
     for (const auto& [folder, path] : cases) EXPECT_EQ(shell::composeHelpFilePath(folder), path) << folder;
+}
+
+// A build tree has the help beside the program; an installation under any prefix has it in
+// share/dittley beside bin/. Beside the program wins; with neither, the viewer is sent the path
+// beside the program and names that file.
+TEST(HelpFileLookup, BesideTheProgramThenTheInstalledDataFolder) {
+    struct Case {
+        const char* program;
+        QStringList files;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"/home/ham/dittley/build", {"/home/ham/dittley/build/Dittleyhelp.html"},
+         "/home/ham/dittley/build/Dittleyhelp.html"},
+        {"/usr/bin", {"/usr/share/dittley/Dittleyhelp.html"}, "/usr/share/dittley/Dittleyhelp.html"},
+        {"/opt/ham/bin/", {"/opt/ham/share/dittley/Dittleyhelp.html"}, "/opt/ham/share/dittley/Dittleyhelp.html"},
+        {"/usr/bin", {"/usr/bin/Dittleyhelp.html", "/usr/share/dittley/Dittleyhelp.html"}, "/usr/bin/Dittleyhelp.html"},
+        {"/usr/bin", {}, "/usr/bin/Dittleyhelp.html"},
+        {"/usr/bin", {"/usr/share/Dittleyhelp.html", "/usr/bin/share/dittley/Dittleyhelp.html"},
+         "/usr/bin/Dittleyhelp.html"},
+        {"/", {"/Dittleyhelp.html"}, "/Dittleyhelp.html"},
+    };
+    for (const Case& c : cases) {
+        QStringList asked;
+        const QString found = shell::locateHelpFile(c.program, "../share/dittley", [&](const QString& path) {
+            asked << path;
+            return c.files.contains(path);
+        });
+        EXPECT_EQ(found, c.found) << c.program << " with " << c.files.join(", ").toStdString();
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.first(), shell::composeHelpFilePath(c.program)) << "beside the program is asked first";
+    }
+}
+
+// The real lookup on real folders: an installed layout with a program in bin/.
+TEST(HelpFileLookup, FindsTheFileInAnInstalledTree) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkpath("usr/bin"));
+    ASSERT_TRUE(QDir(root.path()).mkpath("usr/share/dittley"));
+    const QString help = root.filePath("usr/share/dittley/Dittleyhelp.html");
+    QFile f(help);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const auto isFile = [](const QString& p) { return QFileInfo(p).isFile(); };
+    EXPECT_EQ(shell::locateHelpFile(root.filePath("usr/bin"), "../share/dittley", isFile), help);
+    // A folder of that name beside the program is not a help file.
+    ASSERT_TRUE(QDir(root.path()).mkpath("usr/bin/Dittleyhelp.html"));
+    EXPECT_EQ(shell::locateHelpFile(root.filePath("usr/bin"), "../share/dittley", isFile), help);
 }
 
 // A help file long enough to scroll, with its contents at the top.
