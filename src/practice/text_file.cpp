@@ -13,12 +13,13 @@ namespace {
 
 constexpr std::size_t kBufferLength = kFileBufferLength;
 constexpr char32_t kCarriageReturn = U'\r';
+constexpr char32_t kLineFeed = U'\n';
 const std::u32string kIndent = U"  ";
 const std::u32string kLineEnd = U"\r\n";
 
 // Every accepted piece is longer than what it took from the file (two blanks and CR LF against
 // a line end of one or two characters), so each accepted line and its end lie within the file's
-// first kBufferLength characters, and a line still running there cannot fit. A character takes
+// first kBufferLength characters, and so does the part kept of a line cut short. A character takes
 // at most four bytes, so reading stops at this many bytes, just as the buffer would stop it.
 constexpr qint64 kBytesThatDecide = qint64{kFileBufferLength} * 4;
 
@@ -81,6 +82,7 @@ std::u32string prepareFileText(QByteArrayView bytes) {
         line.clear();
         while (i < bytes.size()) {
             const char32_t c = decodeAt(bytes, i);
+            if (c == kLineFeed) break;
             if (c == kCarriageReturn) {
                 if (i < bytes.size() && bytes[i] == '\n') ++i;
                 break;
@@ -88,7 +90,17 @@ std::u32string prepareFileText(QByteArrayView bytes) {
             line.push_back(c);
         }
         const std::size_t pieceLength = kIndent.size() + line.size() + kLineEnd.size();
-        if (writePosition + pieceLength >= kBufferLength) break;
+        if (writePosition + pieceLength >= kBufferLength) {
+            // A line too long for even an empty buffer would otherwise be lost whole, and a file
+            // of one such line would load as nothing: it keeps what fits, and reading ends there.
+            const std::size_t room = kBufferLength - 1 - writePosition;
+            if (1 + pieceLength < kBufferLength || room <= kIndent.size() + kLineEnd.size()) break;
+            line.resize(room - kIndent.size() - kLineEnd.size());
+            text += kIndent;
+            text += line;
+            text += kLineEnd;
+            break;
+        }
         text += kIndent;
         text += line;
         text += kLineEnd;

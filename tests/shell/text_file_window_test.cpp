@@ -47,6 +47,32 @@ TEST(TextFileWindow, LoadFileThroughTheChooserShowsThePreparedText) {
     EXPECT_FALSE(t.voice->notes.empty());
 }
 
+// A file as this platform's editors write it: LF line ends, longer than the buffer.
+TEST(TextFileWindow, AFileWithUnixLineEndsShowsItsLinesIndented) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lesson.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int k = 0; k < 4000; ++k) f.write("ELEVEN CHRS\n");
+    }
+    fakes::TestWindow t;
+    auto type = [&](filechooser::GetFileFrm& d) {
+        d.Text1->selectAll();
+        QTest::keyClicks(d.Text1, path);
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+    };
+    fakes::DialogAnswer<filechooser::GetFileFrm> answer(type, [](filechooser::GetFileFrm& d) { d.Command2->click(); });
+
+    t->LoadTextFile->click();
+    const QStringList lines = t->Text3->toPlainText().split(QLatin1Char('\n'));
+    // 15-character pieces: 2133 of them fit the 31998 characters, and the box ends with a line end.
+    ASSERT_EQ(lines.size(), 2134);
+    EXPECT_EQ(lines.first(), "  ELEVEN CHRS");
+    EXPECT_EQ(lines[2132], "  ELEVEN CHRS");
+    EXPECT_EQ(lines.last(), "");
+}
+
 TEST(TextFileWindow, PlayFileBeforeAnyLoadSaysSoAndSoundsNothing) {
     fakes::TestWindow t;
     t->PlayTextFile->click();
