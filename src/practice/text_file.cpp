@@ -2,7 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "engine/play_morse.h"
 #include "practice/play_control.h"
@@ -24,6 +33,7 @@ const std::u32string kLineEnd = U"\r\n";
 constexpr qint64 kBytesThatDecide = qint64{kFileBufferLength} * 4;
 
 const QString kFileErrorMessage = QStringLiteral("Could not read the text file \"%1\": %2.");
+const QString kNotARegularFile = QStringLiteral("Not a regular file");
 
 // One character from the bytes at i: a valid UTF-8 sequence, or else the byte itself, so that
 // 8-bit text written in Latin-1 keeps its codes.
@@ -51,13 +61,46 @@ char32_t decodeAt(QByteArrayView bytes, qsizetype& i) {
     return code;
 }
 
-// The start of the file that decides its text, or the reason it could not be read.
-std::optional<QByteArray> readFileStart(const QString& path, QString& reason) {
-    QFile file(path);
+// Opens only a regular file. A FIFO would block the open until some writer came, and a device
+// such as /dev/zero would never end: both would freeze the program, so they are refused as
+// unreadable. The check is made on the opened file, so nothing can be swapped in after it.
+bool openRegularFile(QFile& file, const QString& path, QString& reason) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = S_ISDIR(st.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR)) : kNotARegularFile;
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        reason = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(path);
+    if (!QFileInfo(path).isFile()) {
+        reason = QFileInfo(path).isDir() ? QStringLiteral("Is a directory") : kNotARegularFile;
+        return false;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         reason = file.errorString();
-        return std::nullopt;
+        return false;
     }
+    return true;
+#endif
+}
+
+// The start of the file that decides its text, or the reason it could not be read.
+std::optional<QByteArray> readFileStart(const QString& path, QString& reason) {
+    QFile file;
+    if (!openRegularFile(file, path, reason)) return std::nullopt;
     QByteArray bytes;
     while (bytes.size() < kBytesThatDecide) {
         const QByteArray chunk = file.read(kBytesThatDecide - bytes.size());

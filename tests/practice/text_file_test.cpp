@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "engine/play_morse.h"
 #include "practice/text_file.h"
@@ -265,10 +266,17 @@ TEST_F(TextFile, AFileThatCannotBeReadIsReportedAndKeepsTheText) {
     const QString folder = dir.filePath(QStringLiteral("folder.txt"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.txt")));
 
+    // Neither a FIFO nor a device may be opened for reading: the first would wait for a writer
+    // forever, the second never ends.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
     struct Case { QString path; QString reason; };
     const Case cases[] = {
         {removed, QStringLiteral("No such file")},
         {folder, QStringLiteral("directory")},
+        {fifo, QStringLiteral("Not a regular file")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("Not a regular file")},
     };
     for (const auto& c : cases) {
         w.fileErrors.clear();
