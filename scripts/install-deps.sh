@@ -10,6 +10,7 @@ packages=(
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse
   xvfb xdotool x11-utils imagemagick
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
+  clang-14 libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

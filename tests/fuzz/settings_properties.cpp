@@ -51,11 +51,14 @@ public:
     platform::SettingsStore& settings() override { return store; }
 };
 
+// A key as QSettings files it: "Code/1/" and "Code//1" are the key "Code/1".
+QString normalKey(const QString& key) { return key.split(u'/', Qt::SkipEmptyParts).join(u'/'); }
+
 // Every key and value QSettings reads from the file.
 std::map<QString, QString> valuesIn(const QString& file) {
     QSettings s(file, QSettings::IniFormat);
     std::map<QString, QString> all;
-    for (const QString& key : s.allKeys()) all[key] = s.value(key).toString();
+    for (const QString& key : s.allKeys()) all[normalKey(key)] = s.value(key).toString();
     return all;
 }
 
