@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -7,11 +9,13 @@
 namespace e2e {
 namespace {
 
-// Settings files written by something else. The program must start at once with the defaults,
-// show no message, and after a change and Quit leave in place what it could not read.
+// Settings files written by something else. The program must start at once with the defaults or
+// the values it could read, show no message, and after a change and Quit leave in place what it
+// could not read.
 struct HostileSettings {
     const char* name;
     std::function<void(const std::filesystem::path&)> make;
+    const char* speed = "15 wpm";  // the option it starts with: the default, or the one it could read
 };
 
 void PrintTo(const HostileSettings& s, std::ostream* os) { *os << s.name; }
@@ -28,6 +32,9 @@ const HostileSettings kHostileSettings[] = {
     {"TenMegabytes", [](auto& p) { std::ofstream(p, std::ios::binary) << randomBytes(10 << 20); }},
     {"AFolder", [](auto& p) { std::filesystem::create_directory(p); }},
     {"ALinkLoop", [](auto& p) { std::filesystem::create_symlink(p.filename(), p); }},
+    {"AFifo", [](auto& p) { ::mkfifo(p.c_str(), 0600); }},
+    {"OursWithALineOfGarbage",
+     [](auto& p) { std::ofstream(p, std::ios::binary) << "[Speed]\n1=67\n\x01\xFFnot a setting\n"; }, "  5 wpm"},
 };
 
 // The file's kind and, for a file, its bytes.
@@ -41,7 +48,7 @@ std::string snapshot(const std::filesystem::path& p) {
 
 class E2eHostileSettings : public EndToEnd, public ::testing::WithParamInterface<HostileSettings> {};
 
-TEST_P(E2eHostileSettings, StartWithTheDefaultsAndLeaveTheFileAsItWas) {
+TEST_P(E2eHostileSettings, StartWithWhatCanBeReadAndLeaveTheFileAsItWas) {
     const std::filesystem::path file = app.settingsFile();
     std::filesystem::create_directories(file.parent_path());
     GetParam().make(file);
@@ -49,7 +56,7 @@ TEST_P(E2eHostileSettings, StartWithTheDefaultsAndLeaveTheFileAsItWas) {
 
     app.start();
     app.mainWindow();
-    EXPECT_TRUE(app.control("radio button", "15 wpm").checked());
+    EXPECT_TRUE(app.control("radio button", GetParam().speed).checked());
     EXPECT_TRUE(app.control("radio button", "667 Hertz").checked());
     for (const Accessible& w : app.application().children())
         EXPECT_FALSE(w.showing() && (w.role() == "alert" || w.role() == "dialog")) << w.describe();
