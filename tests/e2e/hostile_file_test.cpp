@@ -100,7 +100,7 @@ TEST_P(E2eHostileFile, EndsInALoadedTextOrTheUnreadableFileMessage) {
         app.key("Return");
         ASSERT_TRUE(waitUntil([&] { return !messageBox(); })) << "the message stayed open";
         EXPECT_EQ(status.name(), "No file loaded to play");
-        app.focusMessageBox();
+        // The keyboard is back in the main window without a click.
         app.key("alt+f");  // nothing loaded: the program says so, at once
         ASSERT_TRUE(waitUntil([&] { return status.name() == "No file is loaded"; }, 10s)) << status.name();
         return;
