@@ -32,6 +32,11 @@ QStringList nameFilters(const QString& pattern) {
     return filters;
 }
 
+// Files are listed as a shell lists them, FIFOs, devices and sockets included: the name a user
+// types or picks is then handed on, and reading it is refused with the reason why, rather than
+// the chooser beeping at a name that is plainly there.
+constexpr QDir::Filters kFiles = QDir::Files | QDir::System;
+
 std::optional<QStringList> readEntries(const QString& folder, QDir::Filters kind,
                                        const QStringList& filters = {}) {
     if (!isReadableFolder(folder)) return std::nullopt;
@@ -175,7 +180,7 @@ QString FileList::fileName() const {
 
 bool FileList::reread(const QString& folder, const QString& pattern) {
     const QString target = nativePath(folder, m_path);
-    const auto files = readEntries(target, QDir::Files, nameFilters(pattern));
+    const auto files = readEntries(target, kFiles, nameFilters(pattern));
     if (!files) return false;
     m_path = target;
     m_pattern = pattern;
@@ -200,7 +205,7 @@ bool FileList::setFileName(const QString& spec) {
     if (name.isEmpty()) return false;
     if (hasWildcard(name)) return reread(folder, name);
 
-    const auto files = readEntries(folder, QDir::Files, nameFilters(m_pattern));
+    const auto files = readEntries(folder, kFiles, nameFilters(m_pattern));
     if (!files) return false;
     qsizetype hit = files->indexOf(name);
     if (hit < 0) hit = files->indexOf(QRegularExpression(

@@ -2,7 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "engine/play_morse.h"
 #include "practice/play_control.h"
@@ -13,16 +22,18 @@ namespace {
 
 constexpr std::size_t kBufferLength = kFileBufferLength;
 constexpr char32_t kCarriageReturn = U'\r';
+constexpr char32_t kLineFeed = U'\n';
 const std::u32string kIndent = U"  ";
 const std::u32string kLineEnd = U"\r\n";
 
 // Every accepted piece is longer than what it took from the file (two blanks and CR LF against
 // a line end of one or two characters), so each accepted line and its end lie within the file's
-// first kBufferLength characters, and a line still running there cannot fit. A character takes
+// first kBufferLength characters, and so does the part kept of a line cut short. A character takes
 // at most four bytes, so reading stops at this many bytes, just as the buffer would stop it.
 constexpr qint64 kBytesThatDecide = qint64{kFileBufferLength} * 4;
 
 const QString kFileErrorMessage = QStringLiteral("Could not read the text file \"%1\": %2.");
+const QString kNotARegularFile = QStringLiteral("Not a regular file");
 
 // One character from the bytes at i: a valid UTF-8 sequence, or else the byte itself, so that
 // 8-bit text written in Latin-1 keeps its codes.
@@ -50,13 +61,46 @@ char32_t decodeAt(QByteArrayView bytes, qsizetype& i) {
     return code;
 }
 
-// The start of the file that decides its text, or the reason it could not be read.
-std::optional<QByteArray> readFileStart(const QString& path, QString& reason) {
-    QFile file(path);
+// Opens only a regular file. A FIFO would block the open until some writer came, and a device
+// such as /dev/zero would never end: both would freeze the program, so they are refused as
+// unreadable. The check is made on the opened file, so nothing can be swapped in after it.
+bool openRegularFile(QFile& file, const QString& path, QString& reason) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = S_ISDIR(st.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR)) : kNotARegularFile;
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        reason = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(path);
+    if (!QFileInfo(path).isFile()) {
+        reason = QFileInfo(path).isDir() ? QStringLiteral("Is a directory") : kNotARegularFile;
+        return false;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         reason = file.errorString();
-        return std::nullopt;
+        return false;
     }
+    return true;
+#endif
+}
+
+// The start of the file that decides its text, or the reason it could not be read.
+std::optional<QByteArray> readFileStart(const QString& path, QString& reason) {
+    QFile file;
+    if (!openRegularFile(file, path, reason)) return std::nullopt;
     QByteArray bytes;
     while (bytes.size() < kBytesThatDecide) {
         const QByteArray chunk = file.read(kBytesThatDecide - bytes.size());
@@ -81,6 +125,7 @@ std::u32string prepareFileText(QByteArrayView bytes) {
         line.clear();
         while (i < bytes.size()) {
             const char32_t c = decodeAt(bytes, i);
+            if (c == kLineFeed) break;
             if (c == kCarriageReturn) {
                 if (i < bytes.size() && bytes[i] == '\n') ++i;
                 break;
@@ -88,7 +133,17 @@ std::u32string prepareFileText(QByteArrayView bytes) {
             line.push_back(c);
         }
         const std::size_t pieceLength = kIndent.size() + line.size() + kLineEnd.size();
-        if (writePosition + pieceLength >= kBufferLength) break;
+        if (writePosition + pieceLength >= kBufferLength) {
+            // A line too long for even an empty buffer would otherwise be lost whole, and a file
+            // of one such line would load as nothing: it keeps what fits, and reading ends there.
+            const std::size_t room = kBufferLength - 1 - writePosition;
+            if (1 + pieceLength < kBufferLength || room <= kIndent.size() + kLineEnd.size()) break;
+            line.resize(room - kIndent.size() - kLineEnd.size());
+            text += kIndent;
+            text += line;
+            text += kLineEnd;
+            break;
+        }
         text += kIndent;
         text += line;
         text += kLineEnd;

@@ -24,9 +24,10 @@ inline const QString kSelectTextFileCaption = QStringLiteral("select a text file
 // that would reach the last position is refused, so the text is at most 31998 characters.
 inline constexpr int kFileBufferLength = 32000;
 
-// Turns a file's bytes into the text that is shown and played: each line (ended by CR or
-// CR LF; a lone LF belongs to the line) becomes two blanks + line + CR LF, in file order, up
-// to the first piece that does not fit the buffer. Bytes are read as UTF-8, and as Latin-1
+// Turns a file's bytes into the text that is shown and played: each line (ended by CR LF, LF
+// or CR) becomes two blanks + line + CR LF, in file order, up to the first piece that does not
+// fit the buffer. A line that could not fit even an empty buffer is cut to the room left, so a
+// file that is not empty never gives an empty text. Bytes are read as UTF-8, and as Latin-1
 // wherever they are not valid UTF-8. Lengths count characters.
 std::u32string prepareFileText(QByteArrayView bytes);
 

@@ -481,6 +481,7 @@ QString DittleyFrm::chooseFile(const QString& caption) {
 }
 void DittleyFrm::reportFileError(const QString& message) {
     QMessageBox::warning(this, windowTitle(), message);
+    activateWindow();  // as after About: else the access keys go nowhere until a click
 }
 
 // --- engine::OptionsWindow ---
@@ -515,6 +516,7 @@ void DittleyFrm::setShowLettersChecks(bool on) {
 void DittleyFrm::messageBox(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
     box.exec();
+    activateWindow();  // as after About
 }
 
 }  // namespace shell

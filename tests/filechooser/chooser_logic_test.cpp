@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -388,16 +389,72 @@ TEST_F(ChooserTest, OpenFolderRemovedUnderTheDialogBeepsOnceAndStaysUsable) {
     EXPECT_EQ(c.beep.beeps, 2);
 }
 
-TEST_F(ChooserTest, FolderWithoutPermissionBeepsOnce) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop reading";
+TEST_F(ChooserTest, FolderWithoutPermissionBeepsOnceAndStaysUsable) {
     QDir(root).mkdir("locked");
     ASSERT_TRUE(QFile::setPermissions(at("locked"), QFileDevice::Permissions{}));
-    Chooser& c = open();
-    c.clickFolder(at("locked"));
-    c.Dir1.openEntry(c.Dir1.listIndex());
-    EXPECT_EQ(c.beep.beeps, 1);
-    EXPECT_EQ(c.Dir1.path(), root);
+    // Root reads every folder: the user is played by "nobody" in a child process. The folders
+    // up to the tree must be open to that user.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (QString up = root; !QDir(up).isRoot(); up = QFileInfo(up).path())
+        if (up.startsWith(QDir::tempPath() + "/")) {
+            ASSERT_EQ(::chmod(QFile::encodeName(up).constData(), 0755), 0);
+        }
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(2);
+            Chooser& c = open();
+            c.clickFolder(at("locked"));
+            c.Dir1.openEntry(c.Dir1.listIndex());
+            EXPECT_EQ(c.beep.beeps, 1);
+            EXPECT_EQ(c.Dir1.path(), root);
+            EXPECT_EQ(c.File1.list(), kAllInRoot);
+            c.type("a.txt");
+            c.logic.Command1_Click();
+            EXPECT_EQ(c.FullPath.text(), at("a.txt"));
+            std::_Exit(HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
     QFile::setPermissions(at("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(ChooserTest, AFourThousandCharacterPathBeepsOnceAndStaysUsable) {
+    QString longPath = root;
+    while (longPath.size() < 4000) longPath += QDir::separator() + QString(200, u'x');
+    longPath.truncate(4000);
+    for (const QString& typed : {longPath, longPath + QDir::separator() + "a.txt", longPath + QDir::separator() + "*.txt"}) {
+        Chooser& c = open();
+        c.type(typed);
+        c.logic.Command1_Click();
+        EXPECT_EQ(c.beep.beeps, 1) << typed.size();
+        EXPECT_EQ(c.Dir1.path(), root);
+        EXPECT_EQ(c.File1.list(), kAllInRoot);
+        EXPECT_TRUE(c.form.visible);
+        c.type("a.txt");
+        c.logic.Command1_Click();
+        EXPECT_EQ(c.FullPath.text(), at("a.txt"));
+    }
+}
+
+// How fast this lists is a benchmark's figure (bench/chooser); here only that all of it is there.
+TEST_F(ChooserTest, AFolderOfTenThousandFilesAndAThousandFoldersListsThemAll) {
+    QDir(root).mkdir("big");
+    QDir big(at("big"));
+    for (int k = 0; k < 1000; ++k) ASSERT_TRUE(big.mkdir(QStringLiteral("folder%1").arg(k, 4, 10, QLatin1Char('0'))));
+    for (int k = 0; k < 10000; ++k) {
+        QFile f(big.filePath(QStringLiteral("file%1.txt").arg(k, 5, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Chooser& c = open();
+    c.clickFolder(at("big"));
+    c.logic.Command1_Click();
+    EXPECT_EQ(c.beep.beeps, 0);
+    EXPECT_EQ(c.File1.listCount(), 10000);
+    EXPECT_EQ(c.Dir1.listCount(), 1000);
+    EXPECT_EQ(c.File1.list().first(), "file00000.txt");
+    EXPECT_EQ(c.File1.list().last(), "file09999.txt");
+    c.type("file09999.txt");
+    c.logic.Command1_Click();
+    EXPECT_EQ(c.FullPath.text(), at("big/file09999.txt"));
 }
 
 }  // namespace

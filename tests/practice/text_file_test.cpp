@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "engine/play_morse.h"
 #include "practice/text_file.h"
@@ -69,8 +70,10 @@ TEST_F(TextFile, LinesBecomeIndentedPiecesEndedByCrLf) {
         {"two lines", "AB\r\nC\r\n", U"  AB\r\n  C\r\n"},
         {"CR-only ends", "AB\rC\r", U"  AB\r\n  C\r\n"},
         {"last line without an end", "AB\r\nC", U"  AB\r\n  C\r\n"},
-        {"a lone LF stays in the line", "A\nB\r\n\n", U"  A\nB\r\n  \n\r\n"},
-        {"CR LF is one end, LF CR is not", "A\n\rB", U"  A\n\r\n  B\r\n"},
+        {"LF-only ends", "AB\nC\n", U"  AB\r\n  C\r\n"},
+        {"all three ends mixed", "A\nB\r\n\nC\rD", U"  A\r\n  B\r\n  \r\n  C\r\n  D\r\n"},
+        {"CR LF is one end, LF CR is two", "A\n\rB", U"  A\r\n  \r\n  B\r\n"},
+        {"LF LF is two", "A\n\nB", U"  A\r\n  \r\n  B\r\n"},
         {"empty lines count", "\r\n\r\rX", U"  \r\n  \r\n  \r\n  X\r\n"},
         {"leading blanks kept", "   X  \r\n", U"     X  \r\n"},
         {"NUL bytes kept", "A\0B\r\n\0"s, U"  A\0B\r\n  \0\r\n"s},
@@ -91,8 +94,13 @@ TEST_F(TextFile, OnlyWholePiecesEndingBy31998AreKept) {
     const Case cases[] = {
         // 1 + 31998 < 32000: the piece ends at 31998.
         {"one piece of 31998", repeat("x", 31994) + "\r\n", U"  " + repeat(U"x", 31994) + U"\r\n"},
-        {"one piece of 31999", repeat("x", 31995) + "\r\n", U""},
-        {"one piece of 31999 without an end", repeat("x", 31995), U""},
+        // A line that alone cannot fit is cut to the room left, and reading ends with it.
+        {"one piece of 31999", repeat("x", 31995) + "\r\nB\r\n", U"  " + repeat(U"x", 31994) + U"\r\n"},
+        {"one piece of 31999 without an end", repeat("x", 31995), U"  " + repeat(U"x", 31994) + U"\r\n"},
+        {"an overlong line after others", "A\nB\n" + repeat("x", 40000) + "\nC\n",
+         U"  A\r\n  B\r\n  " + repeat(U"x", 31984) + U"\r\n"},
+        {"an overlong line with no room left", repeat("ABCDEFGHIJ\n", 2285) + "abc\n" + repeat("x", 40000),
+         repeat(U"  ABCDEFGHIJ\r\n", 2285) + U"  abc\r\n"},
         {"second piece ends at 31998", "A\r\n" + repeat(smile, 31989) + "\r\n",
          U"  A\r\n  " + repeat(U"\U0001F600", 31989) + U"\r\n"},
         {"second piece would end at 31999", "A\r\n" + repeat(smile, 31990) + "\r\nB\r\n", U"  A\r\n"},
@@ -102,7 +110,8 @@ TEST_F(TextFile, OnlyWholePiecesEndingBy31998AreKept) {
          U"  " + repeat(U"x", 31991) + U"\r\n"},
         // 14-character pieces: 1 + 14 * 2285 = 31991 fits, one more reaches 32005.
         {"far over the limit", repeat("ABCDEFGHIJ\r\n", 20000), repeat(U"  ABCDEFGHIJ\r\n", 2285)},
-        {"far over the limit in four-byte characters", repeat(smile, 200000), U""},
+        {"far over the limit in four-byte characters", repeat(smile, 200000),
+         U"  " + repeat(U"\U0001F600", 31994) + U"\r\n"},
     };
     for (const auto& c : cases) {
         const std::u32string text = loaded(c.bytes);
@@ -110,6 +119,30 @@ TEST_F(TextFile, OnlyWholePiecesEndingBy31998AreKept) {
         EXPECT_TRUE(text == c.text) << c.what;
         EXPECT_LE(text.size(), 31998u) << c.what;
     }
+}
+
+// An ordinary file of this platform ends its lines with LF alone; it must give the text the same
+// file with CR LF gives, not one long line that is lost whole.
+TEST_F(TextFile, UnixLineEndsGiveTheSameTextAsCrLf) {
+    std::string unix, dos;
+    for (int k = 0; k < 1000; ++k) {
+        const std::string line = "line " + std::to_string(k) + " of a long lesson text to play";
+        unix += line + "\n";
+        dos += line + "\r\n";
+    }
+    ASSERT_GT(unix.size(), 32000u);
+    const std::u32string fromUnix = loaded(unix);
+    EXPECT_EQ(fromUnix.size(), loaded(dos).size());
+    EXPECT_TRUE(fromUnix == loaded(dos));
+    EXPECT_GT(fromUnix.size(), 31900u);
+    EXPECT_TRUE(fromUnix.starts_with(U"  line 0 of a long lesson text to play\r\n  line 1 "));
+}
+
+TEST_F(TextFile, AFileThatIsNotEmptyNeverGivesAnEmptyText) {
+    const std::string nuls(50000, '\0');
+    const std::string cases[] = {"\n", "\r", nuls, std::string(50000, '\r'), repeat("\xFF", 200000),
+                                 std::string(200000, 'x')};
+    for (const auto& bytes : cases) EXPECT_FALSE(loaded(bytes).empty()) << bytes.size() << " bytes";
 }
 
 TEST_F(TextFile, ReadingOnlyTheStartOfABigFileChangesNothing) {
@@ -233,10 +266,17 @@ TEST_F(TextFile, AFileThatCannotBeReadIsReportedAndKeepsTheText) {
     const QString folder = dir.filePath(QStringLiteral("folder.txt"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.txt")));
 
+    // Neither a FIFO nor a device may be opened for reading: the first would wait for a writer
+    // forever, the second never ends.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
     struct Case { QString path; QString reason; };
     const Case cases[] = {
         {removed, QStringLiteral("No such file")},
         {folder, QStringLiteral("directory")},
+        {fifo, QStringLiteral("Not a regular file")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("Not a regular file")},
     };
     for (const auto& c : cases) {
         w.fileErrors.clear();

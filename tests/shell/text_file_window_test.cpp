@@ -3,10 +3,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 #include "filechooser/get_file_frm.h"
 #include "support/guess_dialog_answer.h"
@@ -45,6 +47,79 @@ TEST(TextFileWindow, LoadFileThroughTheChooserShowsThePreparedText) {
     t->PlayTextFile->click();
     EXPECT_EQ(t->FileStatus->text(), "Finished playing text file");
     EXPECT_FALSE(t.voice->notes.empty());
+}
+
+// A file as this platform's editors write it: LF line ends, longer than the buffer.
+TEST(TextFileWindow, AFileWithUnixLineEndsShowsItsLinesIndented) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lesson.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int k = 0; k < 4000; ++k) f.write("ELEVEN CHRS\n");
+    }
+    fakes::TestWindow t;
+    auto type = [&](filechooser::GetFileFrm& d) {
+        d.Text1->selectAll();
+        QTest::keyClicks(d.Text1, path);
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+    };
+    fakes::DialogAnswer<filechooser::GetFileFrm> answer(type, [](filechooser::GetFileFrm& d) { d.Command2->click(); });
+
+    t->LoadTextFile->click();
+    const QStringList lines = t->Text3->toPlainText().split(QLatin1Char('\n'));
+    // 15-character pieces: 2133 of them fit the 31998 characters, and the box ends with a line end.
+    ASSERT_EQ(lines.size(), 2134);
+    EXPECT_EQ(lines.first(), "  ELEVEN CHRS");
+    EXPECT_EQ(lines[2132], "  ELEVEN CHRS");
+    EXPECT_EQ(lines.last(), "");
+}
+
+// Typed names that are no regular file, and a file removed between the chooser's OK and the
+// reading: the chooser closes, the unreadable-file message says why, and the text stays.
+TEST(TextFileWindow, WhatCannotBeReadIsReportedAndNothingWaits) {
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(QStringLiteral("kept.txt"));
+    const QString removed = dir.filePath(QStringLiteral("removed.txt"));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {kept, removed}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("KEPT\n");
+    }
+    struct Case { QString path; bool removeAfterOk; QString reason; };
+    const Case cases[] = {
+        {fifo, false, QStringLiteral("Not a regular file")},
+        {QStringLiteral("/dev/zero"), false, QStringLiteral("Not a regular file")},
+        {removed, true, QStringLiteral("No such file")},
+    };
+    fakes::TestWindow t;
+    QString typed = kept;
+    bool removeAfterOk = false;
+    auto type = [&](filechooser::GetFileFrm& d) {
+        d.Text1->selectAll();
+        QTest::keyClicks(d.Text1, typed);
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+        if (removeAfterOk) QFile::remove(typed);
+    };
+    fakes::DialogAnswer<filechooser::GetFileFrm> answer(type, [](filechooser::GetFileFrm& d) { d.Command2->click(); });
+    QStringList messages;
+    fakes::DialogAnswer<QMessageBox> ok([&](QMessageBox& box) { messages << box.text(); box.accept(); },
+                                        [](QMessageBox& box) { box.accept(); });
+    t->LoadTextFile->click();
+    ASSERT_EQ(t->shared().FileText, U"  KEPT\r\n");
+
+    for (const auto& c : cases) {
+        typed = c.path;
+        removeAfterOk = c.removeAfterOk;
+        messages.clear();
+        t->LoadTextFile->click();
+        ASSERT_EQ(messages.size(), 1) << c.path.toStdString();
+        EXPECT_TRUE(messages[0].contains(c.path) && messages[0].contains(c.reason)) << messages[0].toStdString();
+        EXPECT_EQ(t->shared().FileText, U"  KEPT\r\n") << c.path.toStdString();
+        EXPECT_EQ(t->FilePath->text(), kept);
+    }
 }
 
 TEST(TextFileWindow, PlayFileBeforeAnyLoadSaysSoAndSoundsNothing) {
