@@ -138,6 +138,7 @@ public:
     platform::Clock& clock() override { return *m_platform.clock; }
     platform::SoundVoice& voice() override { return *m_platform.voice; }
     void yield() override;
+    void yieldUntilEvent() override;
 
     // practice::MainWindowPort
     QString evalCaption() const override;
