@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/system_colours.h"
 #include "platform/twips.h"
 
 namespace filechooser {
@@ -52,6 +53,10 @@ GetFileFrm::GetFileFrm(QWidget* parent, WarningBeep* beep)
     font.setPointSizeF(8.25);
     font.setBold(true);
     setFont(font);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, platform::windowSystemColour());
+    setPalette(background);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Select a File"));
@@ -73,6 +78,7 @@ GetFileFrm::GetFileFrm(QWidget* parent, WarningBeep* beep)
     Command2->setGeometry(twipsRect(5520, 720, 1215, 375));
     Command2->setAutoDefault(false);
     Label1 = new QLabel(this);
+    Label1->setTextFormat(Qt::PlainText);  // a folder name such as "<u>x" is shown as it is
     Label1->setGeometry(twipsRect(3000, 600, 75, 195));
     FileTypes = new TypeListBox(m_types, this);
     FileTypes->setGeometry(twipsRect(240, 2880, 2415, 300));

@@ -21,6 +21,7 @@
 #include "filechooser/get_file_frm.h"
 #include "engine/settings.h"
 #include "platform/event_pump.h"
+#include "platform/system_colours.h"
 #include "platform/system_voice.h"
 #include "platform/twips.h"
 #include "practice/clock_seeded_letters.h"
@@ -84,6 +85,7 @@ QFrame* panel(QWidget* parent, const QColor& colour, QRect geometry) {
 
 QLabel* label(QWidget* parent, const QString& caption, const QColor& background, QRect geometry) {
     auto* l = new QLabel(caption, parent);
+    l->setTextFormat(Qt::PlainText);  // a file name such as "<b>.txt" is shown as it is
     setBackground(l, background);
     setTextColour(l, QApplication::palette().color(QPalette::WindowText));
     l->setGeometry(geometry);
@@ -222,10 +224,11 @@ void DittleyFrm::buildControls() {
     Label1 = label(Panel3D5, QStringLiteral(" Self Test"), kGreen, twipsRect(1740, 105, 930, 240));
     setTextColour(Label1, Qt::black);
     TestSend = button(Panel3D5, QStringLiteral("S&end"), twipsRect(840, 495, 1215, 300));
-    setButtonColour(TestSend, QApplication::palette().color(QPalette::Window));
+    setButtonColour(TestSend, platform::windowSystemColour());
     TestRcv = button(Panel3D5, QStringLiteral("&Receive"), twipsRect(2280, 495, 1215, 300));
     setButtonColour(TestRcv, kLightGrey);
     Eval = new QLabel(Panel3D5);
+    Eval->setTextFormat(Qt::PlainText);  // it shows what the user typed
     Eval->setGeometry(twipsRect(100, 1710, 4170, 300));
     Eval->setFrameStyle(QFrame::Box | QFrame::Plain);
     Eval->setAlignment(Qt::AlignCenter);
@@ -442,7 +445,12 @@ bool DittleyFrm::eventFilter(QObject* watched, QEvent* event) {
 // --- engine::KeyingWindow ---
 
 bool DittleyFrm::playitEnabled() const { return Playit->isEnabled(); }
-void DittleyFrm::setPlayitEnabled(bool enabled) { Playit->setEnabled(enabled); }
+void DittleyFrm::setPlayitEnabled(bool enabled) {
+    // A disabled button hands the focus on along the tab order, to the file display box, where
+    // typing goes nowhere; the message box is where the next message is typed.
+    if (!enabled && Playit->hasFocus()) TxtMessage->setFocus(Qt::OtherFocusReason);
+    Playit->setEnabled(enabled);
+}
 bool DittleyFrm::pauseMessageEnabled() const { return PauseMessage->isEnabled(); }
 void DittleyFrm::setPauseMessageEnabled(bool enabled) { PauseMessage->setEnabled(enabled); }
 QString DittleyFrm::fileStatus() const { return FileStatus->text(); }
@@ -455,6 +463,7 @@ int DittleyFrm::outerHeight() const { return frameGeometry().height(); }
 int DittleyFrm::printY() const { return surface->printY(); }
 int DittleyFrm::lineHeight() const { return surface->lineHeight(); }
 void DittleyFrm::yield() { platform::pumpEvents(); }
+void DittleyFrm::yieldUntilEvent() { platform::pumpEventsOrWait(); }
 
 // --- practice::MainWindowPort ---
 
@@ -480,7 +489,10 @@ QString DittleyFrm::chooseFile(const QString& caption) {
     return path;
 }
 void DittleyFrm::reportFileError(const QString& message) {
-    QMessageBox::warning(this, windowTitle(), message);
+    // The message holds a file name, which is shown as it is, never as markup.
+    QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 // --- engine::OptionsWindow ---
@@ -514,6 +526,7 @@ void DittleyFrm::setShowLettersChecks(bool on) {
 }
 void DittleyFrm::messageBox(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
