@@ -112,8 +112,23 @@ GetFileFrm::~GetFileFrm() {
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
-void GetFileFrm::Form_Load() {
-    // Centred once, when created: the exact half of the free space, placed on whole pixels.
+void GetFileFrm::Form_Load() { centre(); }
+
+bool GetFileFrm::event(QEvent* event) {
+    // Created hidden, the dialog has no frame yet and is centred on its inner size; a window
+    // manager frames it at its first show, and the first move or activation that shows the
+    // frame centres it once more, on its outer size.
+    if (!m_centredOnFrame && isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) &&
+        frameGeometry().size() != size()) {
+        m_centredOnFrame = true;
+        centre();
+    }
+    return QDialog::event(event);
+}
+
+void GetFileFrm::centre() {
+    // The exact half of the free space, placed on whole pixels.
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->geometry();

@@ -52,6 +52,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void hideForm() override;
@@ -60,6 +61,7 @@ private:
     int label1WidthTwips() const override;
 
     void Form_Load();
+    void centre();
 
     SystemVolumes m_volumes;
     SystemBeep m_systemBeep;
@@ -72,6 +74,7 @@ private:
     TextBox m_fullPath;
     ChooserLogic m_logic;
     bool m_closedByWindow = false;
+    bool m_centredOnFrame = false;
 };
 
 // The program-wide chooser: created on first use (and again after its window was closed),

@@ -331,10 +331,25 @@ void DittleyFrm::Form_Load() {
     engine::LoadSettings(*this);
     show();
     // The frame is known only once the window is shown; centre again on the outer size.
-    if (frameGeometry().size() != size()) centreOnScreen();
+    if (frameGeometry().size() != size()) {
+        m_centredOnFrame = true;
+        centreOnScreen();
+    }
     TxtMessage->setFocus();
     m_values.LoadingSettings = false;
     unloadStartupFrm();
+}
+
+bool DittleyFrm::event(QEvent* event) {
+    // A window manager frames the window some time after it is shown; the first move or
+    // activation that shows a frame centres the window once more, on its outer size.
+    if (!m_centredOnFrame && isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) &&
+        frameGeometry().size() != size()) {
+        m_centredOnFrame = true;
+        centreOnScreen();
+    }
+    return QMainWindow::event(event);
 }
 
 void DittleyFrm::centreOnScreen() {

@@ -174,6 +174,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildControls();
@@ -188,6 +189,7 @@ private:
     engine::SharedValues m_values;
     QButtonGroup* m_speedGroup = nullptr;
     bool m_quitting = false;
+    bool m_centredOnFrame = false;
 };
 
 }  // namespace shell
