@@ -118,11 +118,12 @@ bool GetFileFrm::event(QEvent* event) {
     // Created hidden, the dialog has no frame yet and is centred on its inner size; a window
     // manager frames it at its first show, and the first move or activation that shows the
     // frame centres it once more, on its outer size.
+    // A dialog moved away from where it was centred stays where it was put.
     if (!m_centredOnFrame && isVisible() &&
         (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) &&
         frameGeometry().size() != size()) {
         m_centredOnFrame = true;
-        centre();
+        if (pos() == m_centredAt || geometry().topLeft() == m_centredAt) centre();
     }
     return QDialog::event(event);
 }
@@ -135,7 +136,10 @@ void GetFileFrm::centre() {
     const QSize outer = frameGeometry().size();
     const double left = (platform::toTwips(area.width()) - platform::toTwips(outer.width())) / 2.0;
     const double top = (platform::toTwips(area.height()) - platform::toTwips(outer.height())) / 2.0;
-    move(area.x() + qRound(left / platform::kTwipsPerPixel), area.y() + qRound(top / platform::kTwipsPerPixel));
+    m_centredOnFrame = outer != size();
+    m_centredAt = QPoint(area.x() + qRound(left / platform::kTwipsPerPixel),
+                         area.y() + qRound(top / platform::kTwipsPerPixel));
+    move(m_centredAt);
 }
 
 void GetFileFrm::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPoint>
 #include <QString>
 
 #include "filechooser/chooser_logic.h"
@@ -75,6 +76,7 @@ private:
     ChooserLogic m_logic;
     bool m_closedByWindow = false;
     bool m_centredOnFrame = false;
+    QPoint m_centredAt;
 };
 
 // The program-wide chooser: created on first use (and again after its window was closed),

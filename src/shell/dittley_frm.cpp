@@ -331,10 +331,7 @@ void DittleyFrm::Form_Load() {
     engine::LoadSettings(*this);
     show();
     // The frame is known only once the window is shown; centre again on the outer size.
-    if (frameGeometry().size() != size()) {
-        m_centredOnFrame = true;
-        centreOnScreen();
-    }
+    if (frameGeometry().size() != size()) centreOnScreen();
     TxtMessage->setFocus();
     m_values.LoadingSettings = false;
     unloadStartupFrm();
@@ -347,7 +344,8 @@ bool DittleyFrm::event(QEvent* event) {
         (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) &&
         frameGeometry().size() != size()) {
         m_centredOnFrame = true;
-        centreOnScreen();
+        // A window moved away from where it was centred stays where it was put.
+        if (pos() == m_centredAt || geometry().topLeft() == m_centredAt) centreOnScreen();
     }
     return QMainWindow::event(event);
 }
@@ -356,7 +354,10 @@ void DittleyFrm::centreOnScreen() {
     // Centred with the window's outer size; before the first show that is its own size.
     const QRect screen = this->screen()->geometry();
     const QSize outer = frameGeometry().size();
-    move(screen.x() + (screen.width() - outer.width()) / 2, screen.y() + (screen.height() - outer.height()) / 2);
+    m_centredOnFrame = outer != size();
+    m_centredAt = QPoint(screen.x() + (screen.width() - outer.width()) / 2,
+                         screen.y() + (screen.height() - outer.height()) / 2);
+    move(m_centredAt);
 }
 
 // --- handlers ---

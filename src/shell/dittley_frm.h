@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QPoint>
 #include <array>
 #include <functional>
 #include <memory>
@@ -190,6 +191,7 @@ private:
     QButtonGroup* m_speedGroup = nullptr;
     bool m_quitting = false;
     bool m_centredOnFrame = false;
+    QPoint m_centredAt;
 };
 
 }  // namespace shell
