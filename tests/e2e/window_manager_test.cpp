@@ -38,6 +38,8 @@ protected:
         return {v[0], v[1], v[2]};
     }
 
+    std::string session() const { return GetParam() ? "-openbox" : ""; }
+
     bool isDialog(const TopLevel& t) {
         for (const std::string& type : x.atomNames(t.id, "_NET_WM_WINDOW_TYPE"))
             if (type == "_NET_WM_WINDOW_TYPE_DIALOG") return true;
@@ -70,18 +72,25 @@ protected:
     }
 };
 
-TEST_P(E2eWindows, TheMainWindowIsSizableWithEveryButtonAndCentredByItsFrame) {
+TEST_P(E2eWindows, OnlyTheMainWindowRemainsSizableWithEveryButtonTitledDittleyAndCentredByItsFrame) {
     app.start();
-    app.mainWindow();
+    const TopLevel started = app.mainWindow();
     const TopLevel main = framed("Dittley");
-    EXPECT_EQ(main.client.width, 640);
+    // Whatever else start-up shows must be gone once it is over.
+    ASSERT_TRUE(waitUntil([&] { return x.viewable().size() == 1; })) << x.viewable().size() << " windows on screen";
+    const TopLevel only = x.viewable().front();
+    EXPECT_EQ(only.id, started.id);
+    EXPECT_EQ(only.name, "Dittley");
+    EXPECT_EQ(only.client.width, 640);
+    EXPECT_GE(only.client.height, 431 + 10) << "the client area and a menu bar";
     const Motif m = motif(main);
     EXPECT_TRUE(m.decorates(kDecorTitle | kDecorMinimize | kDecorMaximize)) << describe(m);
     EXPECT_TRUE(m.allows(kFuncClose | kFuncResize | kFuncMinimize | kFuncMaximize)) << describe(m);
     expectCentredOnScreen(main);
+    app.screenshot("main-window-at-start" + session(), x.viewableNamed("Dittley").value_or(main).rect);
 }
 
-TEST_P(E2eWindows, AboutHasATitleAndNoButtonsIsCentredOnTheMainFrameAndIgnoresACloseRequest) {
+TEST_P(E2eWindows, AboutOpensFromTheHelpMenuWithATitleAndNoButtonsCentredOnTheMainFrameAndClosesOnlyWithOk) {
     app.start();
     app.mainWindow();
     const TopLevel main = framed("Dittley");
@@ -108,12 +117,16 @@ TEST_P(E2eWindows, AboutHasATitleAndNoButtonsIsCentredOnTheMainFrameAndIgnoresAC
     const TopLevel aboutNow = x.viewableNamed("About").value_or(about);
     EXPECT_LE(std::abs(aboutNow.rect.centreX() - mainNow.rect.centreX()), 1);
     EXPECT_LE(std::abs(aboutNow.rect.centreY() - mainNow.rect.centreY()), 1);
+    const Accessible window = app.window("About");
+    ASSERT_TRUE(window) << app.application().describe();
+    EXPECT_TRUE(window.find("label", "Dittley") || window.find("panel", "Dittley")) << window.describe();
+    app.screenshot("about-window" + session(), aboutNow.rect);
 
     x.requestClose(about.id);
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(x.viewableNamed("About")) << "a close request closed About";
-    app.click(app.window("About").find("push button", "OK").extents());
-    EXPECT_TRUE(waitUntil([&] { return !x.viewableNamed("About"); }));
+    app.click(window.find("push button", "OK").extents());
+    EXPECT_TRUE(waitUntil([&] { return !x.viewableNamed("About"); })) << "OK did not close the About window";
     EXPECT_TRUE(app.running());
 }
 

@@ -153,8 +153,11 @@ std::vector<TopLevel> XDisplay::viewable() {
     Window* children = nullptr;
     unsigned int count = 0;
     std::vector<TopLevel> out;
+    // A window manager's own window, by which it announces itself, is none of the program's.
+    const std::vector<unsigned long> manager = property(DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK");
     if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return out;
     for (unsigned int i = 0; i < count; ++i) {
+        if (!manager.empty() && children[i] == manager.front()) continue;
         XWindowAttributes a;
         if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
         const Rect outer{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
