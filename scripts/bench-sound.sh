@@ -45,6 +45,7 @@ if [ "${1:-}" = "--runs" ]; then
   # The whole program, window and all, playing 30 s.
   DITTLEY_BUILD="$root/$build" bash bench/playing_cpu.sh "$work" >&2
   echo "  program done" >&2
+  DITTLEY_BUILD="$root/$build" bash bench/idle_cpu.sh "$work" >&2   # idle and paused, 30 s each
 
   # Last, because it ends the server: stop it 3 s into a passage.
   ( sleep 3.5; kill -9 "$DITTLEY_PULSE_PID" ) &

@@ -9,6 +9,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+  libxcb1-dev
   portaudio19-dev libpulse-dev libasound2-dev libjack-jackd2-dev
   fonts-liberation
 )
@@ -19,7 +20,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse libasound2-plugins
   pipewire pipewire-bin pipewire-pulse wireplumber
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick openbox
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
   lintian appstream desktop-file-utils librsvg2-bin dpkg-dev fakeroot file
   clang-14 libclang-rt-14-dev

@@ -37,6 +37,9 @@ struct KeyingWindow {
 
     // Hands control to the event loop; the handlers that run here may change anything above.
     virtual void yield() = 0;
+    // The same, but when nothing is pending it sleeps until the next event arrives: only an
+    // event can end a pause, so the pause wait need not spin.
+    virtual void yieldUntilEvent() = 0;
 };
 
 }  // namespace engine

@@ -65,7 +65,7 @@ void PlayMorse(KeyingWindow& w) {
     while (i <= w.shared().PlayText.size() && !w.playitEnabled()) {
         while (!w.pauseMessageEnabled() && !w.playitEnabled()) {
             if (w.fileStatus() == kPlayingTextFile) w.setFileStatus(kPaused);
-            w.yield();
+            w.yieldUntilEvent();
         }
         if (w.playitEnabled()) break;
         if (w.fileStatus() == kPaused) w.setFileStatus(kPlayingTextFile);

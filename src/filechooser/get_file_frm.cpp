@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/system_colours.h"
 #include "platform/twips.h"
 
 namespace filechooser {
@@ -52,6 +53,10 @@ GetFileFrm::GetFileFrm(QWidget* parent, WarningBeep* beep)
     font.setPointSizeF(8.25);
     font.setBold(true);
     setFont(font);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, platform::windowSystemColour());
+    setPalette(background);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Select a File"));
@@ -73,6 +78,7 @@ GetFileFrm::GetFileFrm(QWidget* parent, WarningBeep* beep)
     Command2->setGeometry(twipsRect(5520, 720, 1215, 375));
     Command2->setAutoDefault(false);
     Label1 = new QLabel(this);
+    Label1->setTextFormat(Qt::PlainText);  // a folder name such as "<u>x" is shown as it is
     Label1->setGeometry(twipsRect(3000, 600, 75, 195));
     FileTypes = new TypeListBox(m_types, this);
     FileTypes->setGeometry(twipsRect(240, 2880, 2415, 300));
@@ -106,15 +112,34 @@ GetFileFrm::~GetFileFrm() {
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
-void GetFileFrm::Form_Load() {
-    // Centred once, when created: the exact half of the free space, placed on whole pixels.
+void GetFileFrm::Form_Load() { centre(); }
+
+bool GetFileFrm::event(QEvent* event) {
+    // Created hidden, the dialog has no frame yet and is centred on its inner size; a window
+    // manager frames it at its first show, and the first move or activation that shows the
+    // frame centres it once more, on its outer size.
+    // A dialog moved away from where it was centred stays where it was put.
+    if (!m_centredOnFrame && isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) &&
+        frameGeometry().size() != size()) {
+        m_centredOnFrame = true;
+        if (pos() == m_centredAt || geometry().topLeft() == m_centredAt) centre();
+    }
+    return QDialog::event(event);
+}
+
+void GetFileFrm::centre() {
+    // The exact half of the free space, placed on whole pixels.
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->geometry();
     const QSize outer = frameGeometry().size();
     const double left = (platform::toTwips(area.width()) - platform::toTwips(outer.width())) / 2.0;
     const double top = (platform::toTwips(area.height()) - platform::toTwips(outer.height())) / 2.0;
-    move(area.x() + qRound(left / platform::kTwipsPerPixel), area.y() + qRound(top / platform::kTwipsPerPixel));
+    m_centredOnFrame = outer != size();
+    m_centredAt = QPoint(area.x() + qRound(left / platform::kTwipsPerPixel),
+                         area.y() + qRound(top / platform::kTwipsPerPixel));
+    move(m_centredAt);
 }
 
 void GetFileFrm::showEvent(QShowEvent* event) {

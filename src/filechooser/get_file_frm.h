@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPoint>
 #include <QString>
 
 #include "filechooser/chooser_logic.h"
@@ -52,6 +53,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void hideForm() override;
@@ -60,6 +62,7 @@ private:
     int label1WidthTwips() const override;
 
     void Form_Load();
+    void centre();
 
     SystemVolumes m_volumes;
     SystemBeep m_systemBeep;
@@ -72,6 +75,8 @@ private:
     TextBox m_fullPath;
     ChooserLogic m_logic;
     bool m_closedByWindow = false;
+    bool m_centredOnFrame = false;
+    QPoint m_centredAt;
 };
 
 // The program-wide chooser: created on first use (and again after its window was closed),

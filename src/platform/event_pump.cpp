@@ -9,4 +9,9 @@ void pumpEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void pumpEventsOrWait() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 }  // namespace platform

@@ -42,6 +42,7 @@ GetGuessFrm::GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& G
     setFont(shell::msSansSerif());
 
     Label = new QLabel(kGuessDesignPrompt, this);
+    Label->setTextFormat(Qt::PlainText);
     Label->setObjectName(QStringLiteral("Label"));
     Label->setGeometry(twipsRect(75, 60, 2700, 270));
     Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/twips.h"
+#include "platform/window_frame.h"
 #include "shell/face_animation.h"
 #include "shell/icons.h"
 #include "shell/version_info.h"
@@ -33,6 +34,7 @@ QFont boldFont(const QString& family, qreal points) {
 
 QLabel* label(QWidget* parent, const QString& caption, const QRect& at) {
     auto* l = new QLabel(caption, parent);
+    l->setTextFormat(Qt::PlainText);  // the version texts are shown as they are, never as markup
     l->setGeometry(at);
     l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return l;
@@ -184,6 +186,9 @@ void AboutFrm::Form_Load() {
 }
 
 bool AboutFrm::event(QEvent* event) {
+    // The native window exists by now and is not yet mapped: the window manager reads the hints
+    // when it frames the window.
+    if (event->type() == QEvent::Show && !event->spontaneous()) platform::askForTitleOnly(*this);
     // Nothing of this program can open over About, so it becomes the active window once per
     // opening; coming back from another program is not a new activation.
     if (event->type() == QEvent::WindowActivate && !m_activated) {

@@ -21,6 +21,7 @@
 #include "filechooser/get_file_frm.h"
 #include "engine/settings.h"
 #include "platform/event_pump.h"
+#include "platform/system_colours.h"
 #include "platform/system_voice.h"
 #include "platform/twips.h"
 #include "practice/clock_seeded_letters.h"
@@ -84,6 +85,7 @@ QFrame* panel(QWidget* parent, const QColor& colour, QRect geometry) {
 
 QLabel* label(QWidget* parent, const QString& caption, const QColor& background, QRect geometry) {
     auto* l = new QLabel(caption, parent);
+    l->setTextFormat(Qt::PlainText);  // a file name such as "<b>.txt" is shown as it is
     setBackground(l, background);
     setTextColour(l, QApplication::palette().color(QPalette::WindowText));
     l->setGeometry(geometry);
@@ -222,10 +224,11 @@ void DittleyFrm::buildControls() {
     Label1 = label(Panel3D5, QStringLiteral(" Self Test"), kGreen, twipsRect(1740, 105, 930, 240));
     setTextColour(Label1, Qt::black);
     TestSend = button(Panel3D5, QStringLiteral("S&end"), twipsRect(840, 495, 1215, 300));
-    setButtonColour(TestSend, QApplication::palette().color(QPalette::Window));
+    setButtonColour(TestSend, platform::windowSystemColour());
     TestRcv = button(Panel3D5, QStringLiteral("&Receive"), twipsRect(2280, 495, 1215, 300));
     setButtonColour(TestRcv, kLightGrey);
     Eval = new QLabel(Panel3D5);
+    Eval->setTextFormat(Qt::PlainText);  // it shows what the user typed
     Eval->setGeometry(twipsRect(100, 1710, 4170, 300));
     Eval->setFrameStyle(QFrame::Box | QFrame::Plain);
     Eval->setAlignment(Qt::AlignCenter);
@@ -334,11 +337,27 @@ void DittleyFrm::Form_Load() {
     unloadStartupFrm();
 }
 
+bool DittleyFrm::event(QEvent* event) {
+    // A window manager frames the window some time after it is shown; the first move or
+    // activation that shows a frame centres the window once more, on its outer size.
+    if (!m_centredOnFrame && isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) &&
+        frameGeometry().size() != size()) {
+        m_centredOnFrame = true;
+        // A window moved away from where it was centred stays where it was put.
+        if (pos() == m_centredAt || geometry().topLeft() == m_centredAt) centreOnScreen();
+    }
+    return QMainWindow::event(event);
+}
+
 void DittleyFrm::centreOnScreen() {
     // Centred with the window's outer size; before the first show that is its own size.
     const QRect screen = this->screen()->geometry();
     const QSize outer = frameGeometry().size();
-    move(screen.x() + (screen.width() - outer.width()) / 2, screen.y() + (screen.height() - outer.height()) / 2);
+    m_centredOnFrame = outer != size();
+    m_centredAt = QPoint(screen.x() + (screen.width() - outer.width()) / 2,
+                         screen.y() + (screen.height() - outer.height()) / 2);
+    move(m_centredAt);
 }
 
 // --- handlers ---
@@ -442,7 +461,12 @@ bool DittleyFrm::eventFilter(QObject* watched, QEvent* event) {
 // --- engine::KeyingWindow ---
 
 bool DittleyFrm::playitEnabled() const { return Playit->isEnabled(); }
-void DittleyFrm::setPlayitEnabled(bool enabled) { Playit->setEnabled(enabled); }
+void DittleyFrm::setPlayitEnabled(bool enabled) {
+    // A disabled button hands the focus on along the tab order, to the file display box, where
+    // typing goes nowhere; the message box is where the next message is typed.
+    if (!enabled && Playit->hasFocus()) TxtMessage->setFocus(Qt::OtherFocusReason);
+    Playit->setEnabled(enabled);
+}
 bool DittleyFrm::pauseMessageEnabled() const { return PauseMessage->isEnabled(); }
 void DittleyFrm::setPauseMessageEnabled(bool enabled) { PauseMessage->setEnabled(enabled); }
 QString DittleyFrm::fileStatus() const { return FileStatus->text(); }
@@ -455,6 +479,7 @@ int DittleyFrm::outerHeight() const { return frameGeometry().height(); }
 int DittleyFrm::printY() const { return surface->printY(); }
 int DittleyFrm::lineHeight() const { return surface->lineHeight(); }
 void DittleyFrm::yield() { platform::pumpEvents(); }
+void DittleyFrm::yieldUntilEvent() { platform::pumpEventsOrWait(); }
 
 // --- practice::MainWindowPort ---
 
@@ -480,7 +505,10 @@ QString DittleyFrm::chooseFile(const QString& caption) {
     return path;
 }
 void DittleyFrm::reportFileError(const QString& message) {
-    QMessageBox::warning(this, windowTitle(), message);
+    // The message holds a file name, which is shown as it is, never as markup.
+    QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
     activateWindow();  // as after About: else the access keys go nowhere until a click
 }
 
@@ -515,6 +543,7 @@ void DittleyFrm::setShowLettersChecks(bool on) {
 }
 void DittleyFrm::messageBox(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     activateWindow();  // as after About
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QPoint>
 #include <array>
 #include <functional>
 #include <memory>
@@ -138,6 +139,7 @@ public:
     platform::Clock& clock() override { return *m_platform.clock; }
     platform::SoundVoice& voice() override { return *m_platform.voice; }
     void yield() override;
+    void yieldUntilEvent() override;
 
     // practice::MainWindowPort
     QString evalCaption() const override;
@@ -173,6 +175,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildControls();
@@ -187,6 +190,8 @@ private:
     engine::SharedValues m_values;
     QButtonGroup* m_speedGroup = nullptr;
     bool m_quitting = false;
+    bool m_centredOnFrame = false;
+    QPoint m_centredAt;
 };
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "platform/event_pump.h"
+#include "platform/system_colours.h"
 #include "platform/twips.h"
 #include "shell/splash_holder_frm.h"
 #include "shell/version_info.h"
@@ -31,6 +32,7 @@ QFont arial(qreal points, bool italic = false) {
 
 QLabel* bannerLabel(QWidget* parent, const QString& designCaption, const QFont& font) {
     auto* label = new QLabel(designCaption, parent);
+    label->setTextFormat(Qt::PlainText);  // the version texts are shown as they are, never as markup
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);  // no background of its own: the picture shows through
     return label;
@@ -47,7 +49,7 @@ StartupFrm::StartupFrm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWind
     setFont(arial(8.25));
     setAutoFillBackground(true);
     QPalette windowColours = palette();
-    windowColours.setColor(QPalette::Window, windowColours.color(QPalette::Base));
+    windowColours.setColor(QPalette::Window, platform::windowSystemColour());
     setPalette(windowColours);
 
     Panel3D1 = new QFrame(this);

@@ -11,21 +11,8 @@ bool centredOnScreen(const Rect& r, const XDisplay& x) {
     return std::abs(r.x - (x.screenWidth() - r.width) / 2) <= 1 && std::abs(r.y - (x.screenHeight() - r.height) / 2) <= 1;
 }
 
-TEST_F(E2eStartUp, OnlyTheMainWindowRemainsCentredAndTitledDittley) {
-    app.start();
-    const TopLevel main = app.mainWindow();
-    // Whatever else start-up shows must be gone once it is over.
-    ASSERT_TRUE(waitUntil([&] { return x.viewable().size() == 1; })) << x.viewable().size() << " windows on screen";
-    const TopLevel only = x.viewable().front();
-    EXPECT_EQ(only.id, main.id);
-    EXPECT_EQ(only.name, "Dittley");
-    EXPECT_EQ(only.rect.width, 640);
-    EXPECT_GE(only.rect.height, 431 + 10) << "the client area and a menu bar";
-    EXPECT_TRUE(centredOnScreen(only.rect, x))
-        << "at " << only.rect.x << "," << only.rect.y << " size " << only.rect.width << "x" << only.rect.height;
-    app.screenshot("main-window-at-start", only.rect);
-}
-
+// The main window's own start-up checks, on a bare X server and under a window manager, are in
+// window_manager_test.cpp.
 TEST_F(E2eStartUp, TheBannerComesFirstCentredAndGoesWhenTheMainWindowIsShown) {
     app.start();
     const TopLevel main = app.mainWindow();

@@ -90,6 +90,17 @@ TEST(PlayMorse, PauseDuringAMessageLeavesTheStatusAlone) {
     EXPECT_EQ(w.status, "Not playing");
 }
 
+TEST(PlayMorse, APauseSleepsUntilAnEventInsteadOfSpinning) {
+    // Only an event can end a pause; a yield that returns at once when nothing is pending
+    // would hold a core at 100 % for as long as the pause lasts.
+    FakeKeyingWindow w{"EE"};
+    w.atYield(3, [&] { w.pressPause(); });  // during the first E
+    w.atYield(8, [&] { w.pressContinue(); });
+    engine::PlayMorse(w);
+    EXPECT_EQ(w.eventWaits, 5);  // yields 4 to 8, all of them in the pause
+    EXPECT_EQ(w.fakeVoice.notes.size(), 3u);
+}
+
 TEST(PlayMorse, StopWhilePausedSoundsNothingMore) {
     FakeKeyingWindow w{"EEE"};
     w.atYield(3, [&] { w.pressPause(); });

@@ -34,6 +34,9 @@ TEST(GetFileFrmLayout, GeometryCaptionsAndTabOrderAsDesigned) {
     EXPECT_TRUE(d.font().bold());
     EXPECT_DOUBLE_EQ(d.font().pointSizeF(), 8.25);
     EXPECT_EQ(QFontInfo(d.font()).family(), "Liberation Sans");
+    // The system window-background colour: the working-area background (Base), not dialog grey.
+    EXPECT_TRUE(d.autoFillBackground());
+    EXPECT_EQ(d.palette().color(QPalette::Window), QGuiApplication::palette().color(QPalette::Base));
 
     const struct { QWidget* w; QString caption; QRect rect; } controls[] = {
         {d.Label2, "File &Name:", twipsRect(240, 240, 915, 195)},
@@ -207,6 +210,18 @@ TEST_F(ChooseFileTest, EnterOnAFolderEntryOpensItAndTheDialogStaysOpen) {
         EXPECT_EQ(d.Label1->text(), QDir::separator() + QString("...") + QDir::separator() +
                                         "a-rather-long-folder-name-for-the-label");
         EXPECT_GT(d.Label1->width(), platform::twips(2200));  // not measured again
+        QTest::mouseClick(d.Command2, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, "");
+}
+
+TEST_F(ChooseFileTest, AFolderNamedLikeMarkupIsShownAndMeasuredAsItIs) {
+    ASSERT_TRUE(QDir(root).mkdir("<u>x"));
+    const QString result = use([&](GetFileFrm& d) {
+        typeInto(d, "<u>x");
+        EXPECT_EQ(d.Label1->text(), at("<u>x"));
+        // Its width is that of the text as written, tags and all: markup would be narrower.
+        EXPECT_GE(d.Label1->width() + 2, d.Label1->fontMetrics().horizontalAdvance(d.Label1->text()));
         QTest::mouseClick(d.Command2, Qt::LeftButton);
     });
     EXPECT_EQ(result, "");

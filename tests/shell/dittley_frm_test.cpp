@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -96,6 +97,9 @@ TEST(DittleyFrm, OpensCentredWithTheDesignedClientAreaTitleAndColours) {
     EXPECT_EQ(t->Panel3D5->palette().color(QPalette::Window), QColor(192, 0, 0));
     EXPECT_EQ(t->Label1->palette().color(QPalette::Window), QColor(0, 255, 0));
     EXPECT_EQ(t->TestRcv->palette().color(QPalette::Button), QColor(192, 192, 192));
+    // "The window system colour" is the working-area background (Base), as the banner's is,
+    // not the grey of the Window role.
+    EXPECT_EQ(t->TestSend->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Base));
     EXPECT_EQ(t->TxtMessage->palette().color(QPalette::Base), QColor(255, 255, 255));
     EXPECT_TRUE(t->LoadLabel->font().underline());
     EXPECT_TRUE(t->Playit->font().bold());
@@ -103,6 +107,19 @@ TEST(DittleyFrm, OpensCentredWithTheDesignedClientAreaTitleAndColours) {
     EXPECT_DOUBLE_EQ(t->Eval->font().pointSizeF(), 9.75);
     EXPECT_TRUE(t->Eval->font().fixedPitch() || QFontInfo(t->Eval->font()).fixedPitch());
     EXPECT_EQ(shell::MainWindowRef, t.w.get());
+}
+
+TEST(DittleyFrm, AfterPlayMessageIsClickedTheNextMessageCanBeTypedAtOnce) {
+    TestWindow t;
+    t->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.w.get()));
+    QTest::keyClicks(t->TxtMessage, "E");
+    QTest::mouseClick(t->Playit, Qt::LeftButton);  // the press gives the button the focus
+    ASSERT_TRUE(t->Playit->isEnabled());
+    EXPECT_FALSE(t.voice->notes.empty());
+    ASSERT_EQ(QApplication::focusWidget(), t->TxtMessage);
+    QTest::keyClicks(QApplication::focusWidget(), "T");
+    EXPECT_EQ(t->TxtMessage->toPlainText(), "ET");
 }
 
 TEST(DittleyFrm, AsCreatedOnlyTheThousandHertzOptionIsSelected) {

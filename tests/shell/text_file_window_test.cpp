@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,9 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <QTimer>
 
 #include "filechooser/get_file_frm.h"
 #include "support/guess_dialog_answer.h"
+#include "support/plain_text.h"
 #include "support/test_window.h"
 
 namespace {
@@ -73,6 +76,44 @@ TEST(TextFileWindow, AFileWithUnixLineEndsShowsItsLinesIndented) {
     EXPECT_EQ(lines.first(), "  ELEVEN CHRS");
     EXPECT_EQ(lines[2132], "  ELEVEN CHRS");
     EXPECT_EQ(lines.last(), "");
+}
+
+// Names and typed text are shown as they are: "<u>x.txt" is not "x.txt" underlined.
+TEST(TextFileWindow, NamesAndTypedTextLookingLikeMarkupAreShownAsTheyAre) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("<u>x.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("E");
+    }
+    fakes::TestWindow t;
+    auto type = [&](filechooser::GetFileFrm& d) {
+        d.Text1->selectAll();
+        QTest::keyClicks(d.Text1, path);
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+    };
+    fakes::DialogAnswer<filechooser::GetFileFrm> answer(type, [](filechooser::GetFileFrm& d) { d.Command2->click(); });
+    t->LoadTextFile->click();
+    ASSERT_EQ(t->FilePath->text(), path);
+    EXPECT_FALSE(fakes::rendersMarkup(*t->FilePath));
+
+    // The self-test verdict holds the user's answer.
+    t->setEvalCaption(QStringLiteral("<b>E</b> is wrong"));
+    EXPECT_FALSE(fakes::rendersMarkup(*t->Eval));
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(text);
+        seen = text->text().contains(QStringLiteral("<u>x.txt"));
+        EXPECT_FALSE(fakes::rendersMarkup(*text));
+        box->accept();
+    });
+    t->reportFileError(QStringLiteral("The file /tmp/<u>x.txt cannot be read."));
+    EXPECT_TRUE(seen);
 }
 
 // Typed names that are no regular file, and a file removed between the chooser's OK and the

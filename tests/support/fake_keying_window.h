@@ -31,7 +31,8 @@ public:
     int clears = 0;
     int outer = 10000;
     int lineH = 20;
-    int yields = 0;
+    int yields = 0;       // both kinds, counted together: the scripted actions fire at either
+    int eventWaits = 0;   // of them, the yields that sleep until an event
 
     void atYield(int n, std::function<void()> action) { m_actions[n] = std::move(action); }
     void everyYield(std::function<void()> action) { m_every = std::move(action); }
@@ -63,6 +64,10 @@ public:
             action();
         }
         if (m_every) m_every();
+    }
+    void yieldUntilEvent() override {
+        ++eventWaits;
+        yield();
     }
 
     // The play-control signals as the Stop, Pause and Continue buttons set them.

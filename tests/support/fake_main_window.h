@@ -99,6 +99,7 @@ public:
     platform::Clock& clock() override { return FakeKeyingWindow::clock(); }
     platform::SoundVoice& voice() override { return FakeKeyingWindow::voice(); }
     void yield() override { FakeKeyingWindow::yield(); }
+    void yieldUntilEvent() override { FakeKeyingWindow::yieldUntilEvent(); }
 };
 
 }  // namespace fakes

@@ -71,6 +71,7 @@ Desktop::Desktop() {
 }
 
 Desktop::~Desktop() {
+    m_wm.stop();
     m_pulse.stop();
     m_a11y.stop();
     m_bus.stop();
@@ -108,6 +109,24 @@ std::string Desktop::run(const std::vector<std::string>& argv) const {
         throw std::runtime_error(command + "failed (" + std::to_string(r.status) + "): " + r.output);
     }
     return r.output;
+}
+
+void Desktop::startWindowManager() {
+    {
+        std::ofstream config(m_dir / "openbox.xml");
+        config << "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\"/>\n";
+    }
+    m_wm = ChildProcess({{"openbox", "--config-file", (m_dir / "openbox.xml").string()},
+                         environment(),
+                         (m_dir / "openbox.log").string(),
+                         -1,
+                         {}});
+    // A window manager announces itself on the root window once it manages the screen.
+    const bool up = waitUntil([&] {
+        const RunResult r = runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment());
+        return r.status == 0 && r.output.find("window id") != std::string::npos;
+    });
+    if (!up) throw std::runtime_error("openbox did not start");
 }
 
 void Desktop::startX() {

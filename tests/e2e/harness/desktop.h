@@ -27,6 +27,10 @@ public:
     // Runs a tool (xdotool, import, pactl) on this desktop and returns its output; fails the
     // test if the tool fails.
     std::string run(const std::vector<std::string>& argv) const;
+    // Puts a real window manager (openbox, with an empty configuration of its own) on this
+    // desktop; without it the program's windows stand bare on the X server.
+    void startWindowManager();
+    bool hasWindowManager() { return m_wm.running(); }
 
 private:
     void startX();
@@ -41,6 +45,7 @@ private:
     ChildProcess m_bus;
     ChildProcess m_a11y;
     ChildProcess m_pulse;
+    ChildProcess m_wm;
 };
 
 }  // namespace e2e

@@ -38,6 +38,33 @@ std::string windowName(Display* d, Window w) {
     return name;
 }
 
+bool hasWmState(Display* d, Window w) {
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool set = XGetWindowProperty(d, w, wmState, 0, 2, False, AnyPropertyType, &type, &format, &count,
+                                        &after, &data) == Success && type != None;
+    if (data != nullptr) XFree(data);
+    return set;
+}
+
+// The managed window inside a frame: the frame itself when nothing manages it.
+Window clientIn(Display* d, Window w, int depth = 0) {
+    if (hasWmState(d, w)) return w;
+    if (depth >= 3) return 0;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && found == 0; ++i) found = clientIn(d, children[i], depth + 1);
+        if (children != nullptr) XFree(children);
+    }
+    return found;
+}
+
 }  // namespace
 
 struct XDisplay::Connection {
@@ -89,7 +116,7 @@ void XDisplay::watch() {
             case MapNotify:
             case UnmapNotify: {
                 const Window win = e.type == MapNotify ? e.xmap.window : e.xunmap.window;
-                TopLevel t{win, geometry[win], e.type == MapNotify ? windowName(d, win) : std::string()};
+                TopLevel t{win, geometry[win], e.type == MapNotify ? windowName(d, win) : std::string(), geometry[win]};
                 std::lock_guard lock(m_mutex);
                 if (e.type == UnmapNotify) {
                     for (auto it = m_events.rbegin(); it != m_events.rend(); ++it)
@@ -126,11 +153,25 @@ std::vector<TopLevel> XDisplay::viewable() {
     Window* children = nullptr;
     unsigned int count = 0;
     std::vector<TopLevel> out;
+    // A window manager's own window, by which it announces itself, is none of the program's.
+    const std::vector<unsigned long> manager = property(DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK");
     if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return out;
     for (unsigned int i = 0; i < count; ++i) {
+        if (!manager.empty() && children[i] == manager.front()) continue;
         XWindowAttributes a;
         if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-        out.push_back({children[i], {a.x, a.y, a.width, a.height}, windowName(d, children[i])});
+        const Rect outer{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+        Window client = clientIn(d, children[i]);
+        if (client == 0) client = children[i];
+        XWindowAttributes c;
+        int x = a.x, y = a.y;
+        Window ignored = 0;
+        if (client != children[i] && XGetWindowAttributes(d, client, &c)) {
+            XTranslateCoordinates(d, client, DefaultRootWindow(d), 0, 0, &x, &y, &ignored);
+            out.push_back({client, outer, windowName(d, client), {x, y, c.width, c.height}});
+        } else {
+            out.push_back({client, outer, windowName(d, client), outer});
+        }
     }
     if (children != nullptr) XFree(children);
     return out;
@@ -153,6 +194,36 @@ void XDisplay::requestClose(unsigned long window) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, window, False, NoEventMask, &e);
     XFlush(d);
+}
+
+std::vector<unsigned long> XDisplay::property(unsigned long window, const std::string& name) {
+    Display* d = m_query->display;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(d, window, XInternAtom(d, name.c_str(), False), 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        // Xlib hands 32-bit items back as longs.
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        out.assign(items, items + count);
+    }
+    if (data != nullptr) XFree(data);
+    return out;
+}
+
+std::vector<std::string> XDisplay::atomNames(unsigned long window, const std::string& name) {
+    std::vector<std::string> out;
+    for (const unsigned long atom : property(window, name)) {
+        char* text = XGetAtomName(m_query->display, atom);
+        if (text != nullptr) {
+            out.emplace_back(text);
+            XFree(text);
+        }
+    }
+    return out;
 }
 
 }  // namespace e2e

@@ -19,8 +19,9 @@ struct Rect {
 
 struct TopLevel {
     unsigned long id = 0;
-    Rect rect;
+    Rect rect;  // the outer frame on screen: under a window manager, its decorations included
     std::string name;
+    Rect client;  // the program's own window on screen
 };
 
 // What the window system saw of one top-level window being shown or taken away.
@@ -32,7 +33,8 @@ struct WindowEvent {
 
 // The X server as seen from outside the program: which top-level windows exist, where they
 // are and what they are called. Without a window manager, top-level windows are the root's
-// children and their positions are screen positions. Events are watched from construction on,
+// children and their positions are screen positions; under one, each root child is a frame
+// holding the program's window, which is found by the WM_STATE the manager gives it. Events are watched from construction on,
 // so a window that is shown only for a moment is still seen.
 class XDisplay {
 public:
@@ -49,6 +51,10 @@ public:
     std::optional<TopLevel> viewableNamed(const std::string& name);
     // What a window manager sends when the user clicks a window's close box.
     void requestClose(unsigned long window);
+    // A property of 32-bit items (CARDINAL, ATOM, _MOTIF_WM_HINTS); empty when it is not set.
+    std::vector<unsigned long> property(unsigned long window, const std::string& name);
+    // The names of the atoms in an ATOM property (_NET_WM_WINDOW_TYPE, _NET_WM_ALLOWED_ACTIONS).
+    std::vector<std::string> atomNames(unsigned long window, const std::string& name);
 
 private:
     void watch();

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+class QWidget;
+
+namespace platform {
+
+// The Motif window-manager hints of one window, as the window manager reads them.
+struct MotifHints {
+    std::uint32_t flags = 0;
+    std::uint32_t functions = 0;
+    std::uint32_t decorations = 0;
+    std::int32_t inputMode = 0;
+    std::uint32_t status = 0;
+};
+
+// A title bar and a fixed border, no buttons: the window can be moved, not closed, resized,
+// minimised or maximised by the window manager.
+MotifHints titleOnlyHints();
+
+// Asks the window manager for a title bar and nothing else. Qt's window flags cannot say this:
+// a title without buttons makes Qt drop the decorations from its hints, and a window manager
+// then draws its default frame with every button. Call it after the native window exists and
+// before it is mapped (in the show event); elsewhere than on X11 it does nothing.
+void askForTitleOnly(QWidget& window);
+
+}  // namespace platform

@@ -1,0 +1,200 @@
+// The window scenarios on a bare X server and under a real window manager: what each window
+// asks of the manager (its Motif hints and window type), and that the windows are centred by
+// their outer frames once the manager has framed them.
+#include <cstdlib>
+#include <thread>
+
+#include "harness/fixture.h"
+#include "platform/twips.h"
+
+namespace e2e {
+namespace {
+
+// The bits of _MOTIF_WM_HINTS: flags, functions, decorations.
+constexpr unsigned long kHasFunctions = 1, kHasDecorations = 2;
+constexpr unsigned long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32;
+constexpr unsigned long kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32, kDecorMaximize = 64;
+
+struct Motif {
+    unsigned long flags = 0, functions = 0, decorations = 0;
+    bool decorates(unsigned long bits) const { return (flags & kHasDecorations) && (decorations & bits) == bits; }
+    bool allows(unsigned long bits) const { return !(flags & kHasFunctions) || (functions & bits) == bits; }
+};
+
+std::string describe(const Motif& m) {
+    return "flags " + std::to_string(m.flags) + " functions " + std::to_string(m.functions) + " decorations " +
+           std::to_string(m.decorations);
+}
+
+class E2eWindows : public EndToEnd, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) desktop.startWindowManager();
+    }
+
+    Motif motif(const TopLevel& t) {
+        const auto v = x.property(t.id, "_MOTIF_WM_HINTS");
+        if (v.size() < 3) return {};
+        return {v[0], v[1], v[2]};
+    }
+
+    std::string session() const { return GetParam() ? "-openbox" : ""; }
+
+    bool isDialog(const TopLevel& t) {
+        for (const std::string& type : x.atomNames(t.id, "_NET_WM_WINDOW_TYPE"))
+            if (type == "_NET_WM_WINDOW_TYPE_DIALOG") return true;
+        return false;
+    }
+
+    // Under the window manager, waits until the window is framed; gives the frame.
+    TopLevel framed(const std::string& name) {
+        std::optional<TopLevel> t;
+        const bool ok = waitUntil([&] {
+            t = x.viewableNamed(name);
+            if (!t) return false;
+            if (!desktop.hasWindowManager()) return true;
+            const auto extents = x.property(t->id, "_NET_FRAME_EXTENTS");
+            return extents.size() == 4 && t->rect.width > t->client.width;
+        });
+        EXPECT_TRUE(ok) << name << " was not shown" << (desktop.hasWindowManager() ? " and framed" : "");
+        return t.value_or(TopLevel{});
+    }
+
+    // Centred on the screen by its outer frame (the window system places it on whole pixels).
+    void expectCentredOnScreen(const TopLevel& t) {
+        // Give a late re-centring the moment it needs.
+        std::this_thread::sleep_for(300ms);
+        const TopLevel now = x.viewableNamed(t.name).value_or(t);
+        EXPECT_LE(std::abs(2 * now.rect.x + now.rect.width - x.screenWidth()), 2)
+            << now.name << " frame at x " << now.rect.x << " width " << now.rect.width;
+        EXPECT_LE(std::abs(2 * now.rect.y + now.rect.height - x.screenHeight()), 2)
+            << now.name << " frame at y " << now.rect.y << " height " << now.rect.height;
+    }
+};
+
+TEST_P(E2eWindows, OnlyTheMainWindowRemainsSizableWithEveryButtonTitledDittleyAndCentredByItsFrame) {
+    app.start();
+    const TopLevel started = app.mainWindow();
+    const TopLevel main = framed("Dittley");
+    // Whatever else start-up shows must be gone once it is over.
+    ASSERT_TRUE(waitUntil([&] { return x.viewable().size() == 1; })) << x.viewable().size() << " windows on screen";
+    const TopLevel only = x.viewable().front();
+    EXPECT_EQ(only.id, started.id);
+    EXPECT_EQ(only.name, "Dittley");
+    EXPECT_EQ(only.client.width, 640);
+    EXPECT_GE(only.client.height, 431 + 10) << "the client area and a menu bar";
+    const Motif m = motif(main);
+    EXPECT_TRUE(m.decorates(kDecorTitle | kDecorMinimize | kDecorMaximize)) << describe(m);
+    EXPECT_TRUE(m.allows(kFuncClose | kFuncResize | kFuncMinimize | kFuncMaximize)) << describe(m);
+    expectCentredOnScreen(main);
+    app.screenshot("main-window-at-start" + session(), x.viewableNamed("Dittley").value_or(main).rect);
+}
+
+TEST_P(E2eWindows, AboutOpensFromTheHelpMenuWithATitleAndNoButtonsCentredOnTheMainFrameAndClosesOnlyWithOk) {
+    app.start();
+    app.mainWindow();
+    const TopLevel main = framed("Dittley");
+    app.focusMessageBox();
+    app.key("alt+h");
+    ASSERT_TRUE(waitUntil([&] { return app.control("menu item", "About Dittley...").showing(); }));
+    app.key("a");
+    const TopLevel about = framed("About");
+    ASSERT_NE(about.id, 0u);
+    const Motif m = motif(about);
+    EXPECT_TRUE(m.decorates(kDecorTitle)) << describe(m);
+    EXPECT_FALSE(m.decorations & (kDecorMenu | kDecorMinimize | kDecorMaximize)) << describe(m);
+    EXPECT_TRUE(m.flags & kHasFunctions) << describe(m);
+    EXPECT_FALSE(m.functions & (kFuncClose | kFuncMinimize | kFuncMaximize | kFuncResize)) << describe(m);
+    EXPECT_TRUE(isDialog(about));
+    if (desktop.hasWindowManager()) {
+        // Under the window manager the About window has a title bar of its own.
+        const auto extents = x.property(about.id, "_NET_FRAME_EXTENTS");
+        ASSERT_EQ(extents.size(), 4u);
+        EXPECT_GT(extents[2], 0u);
+    }
+    std::this_thread::sleep_for(300ms);
+    const TopLevel mainNow = x.viewableNamed("Dittley").value_or(main);
+    const TopLevel aboutNow = x.viewableNamed("About").value_or(about);
+    EXPECT_LE(std::abs(aboutNow.rect.centreX() - mainNow.rect.centreX()), 1);
+    EXPECT_LE(std::abs(aboutNow.rect.centreY() - mainNow.rect.centreY()), 1);
+    const Accessible window = app.window("About");
+    ASSERT_TRUE(window) << app.application().describe();
+    EXPECT_TRUE(window.find("label", "Dittley") || window.find("panel", "Dittley")) << window.describe();
+    app.screenshot("about-window" + session(), aboutNow.rect);
+
+    x.requestClose(about.id);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(x.viewableNamed("About")) << "a close request closed About";
+    app.click(window.find("push button", "OK").extents());
+    EXPECT_TRUE(waitUntil([&] { return !x.viewableNamed("About"); })) << "OK did not close the About window";
+    EXPECT_TRUE(app.running());
+}
+
+TEST_P(E2eWindows, TheChooserHasAFixedBorderWithoutMaximiseAndIsCentredByItsFrame) {
+    app.start();
+    app.mainWindow();
+    framed("Dittley");
+    app.focusMessageBox();
+    app.key("alt+l");
+    const TopLevel chooser = framed("select a text file");
+    ASSERT_NE(chooser.id, 0u);
+    const Motif m = motif(chooser);
+    EXPECT_TRUE(m.decorates(kDecorTitle)) << describe(m);
+    EXPECT_FALSE(m.decorations & kDecorMaximize) << describe(m);
+    EXPECT_FALSE((m.flags & kHasFunctions) && (m.functions & kFuncMaximize)) << describe(m);
+    EXPECT_TRUE(isDialog(chooser));
+    expectCentredOnScreen(chooser);
+    app.key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return !x.viewableNamed("select a text file"); }));
+}
+
+TEST_P(E2eWindows, TheLetterEntryWindowHasNoTitleBar) {
+    using platform::twips;
+    app.start();
+    const TopLevel main = app.mainWindow();
+    app.focusMessageBox();
+    app.key("alt+r");
+    std::optional<TopLevel> entry;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const TopLevel& t : x.viewable())
+            if (t.id != main.id && t.client.width == twips(4140) && t.client.height == twips(765)) entry = t;
+        return entry.has_value();
+    })) << "the letter entry window did not appear";
+    const Motif m = motif(*entry);
+    EXPECT_TRUE(m.flags & kHasDecorations) << describe(m);
+    EXPECT_FALSE(m.decorations & kDecorTitle) << describe(m);
+    if (desktop.hasWindowManager()) {
+        std::this_thread::sleep_for(300ms);
+        const auto extents = x.property(entry->id, "_NET_FRAME_EXTENTS");
+        if (extents.size() == 4) {
+            EXPECT_EQ(extents[2], 0u) << "a title bar " << extents[2] << " pixels high";
+        }
+    }
+    // A close request does nothing here either.
+    x.requestClose(entry->id);
+    std::this_thread::sleep_for(500ms);
+    bool still = false;
+    for (const TopLevel& t : x.viewable()) still = still || t.id == entry->id;
+    EXPECT_TRUE(still) << "a close request closed the letter entry window";
+    app.type("A");
+    app.key("Return");
+    EXPECT_TRUE(waitUntil([&] {
+        for (const TopLevel& t : x.viewable())
+            if (t.id == entry->id) return false;
+        return true;
+    }));
+}
+
+TEST_P(E2eWindows, ACloseRequestToTheMainWindowEndsTheProgram) {
+    app.start();
+    app.mainWindow();
+    const TopLevel main = framed("Dittley");
+    x.requestClose(main.id);
+    EXPECT_TRUE(app.waitForExit()) << "the program went on running";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, E2eWindows, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Openbox" : "BareX"; });
+
+}  // namespace
+}  // namespace e2e
