@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -15,6 +16,8 @@
 namespace voice_checks {
 
 constexpr double kRate = 48000;
+constexpr double kEdgeMs = 2.95;  // 10-90 % of the 5 ms raised-cosine edge
+constexpr double kLengthToleranceMs = 0.1;
 
 struct Heard {
     std::vector<bench::Tone> tones;
@@ -25,6 +28,7 @@ inline Heard listen(const std::vector<float>& samples) {
     const auto z = bench::analyticSignal(samples);
     const auto env = bench::magnitude(z);
     Heard h;
+    if (std::all_of(env.begin(), env.end(), [](double v) { return v < 1e-4; })) return h;  // nothing heard
     h.tones = bench::findTones(env, bench::plateauLevel(env));
     h.frequency = bench::fitFrequency(z, h.tones, kRate);
     return h;
@@ -83,13 +87,20 @@ Take expectPassageDecodesBack() {
     for (const auto& n : take.notes)
         if (n.hz != 1) tones.push_back(n);
     EXPECT_EQ(take.heard.tones.size(), tones.size());
-    // Element lengths at half amplitude. (The onsets are not held to the timeline here: a starved
-    // server shifts everything after a gap without any tone being touched; the benchmark
-    // measures the rhythm on a quiet machine.)
+    // Element lengths at half amplitude, and every edge the shaped one: a tone whose start went
+    // into sound the server had already taken starts as a step, short. (The onsets are not held
+    // to the timeline here: a starved server shifts everything after a gap without any tone
+    // being touched; the benchmark measures the rhythm on a quiet machine.)
+    double worstLengthMs = 0;
     for (std::size_t k = 0; k < std::min(tones.size(), take.heard.tones.size()); ++k) {
-        const double length = (take.heard.tones[k].off - take.heard.tones[k].on) / kRate;
-        EXPECT_NEAR(length, tones[k].counts * 0.003, 0.002) << "tone " << k;
+        const auto& heard = take.heard.tones[k];
+        const double lengthMs = (heard.off - heard.on) / kRate * 1000;
+        worstLengthMs = std::max(worstLengthMs, std::abs(lengthMs - tones[k].counts * 3.0));
+        EXPECT_NEAR(lengthMs, tones[k].counts * 3.0, kLengthToleranceMs) << "tone " << k;
+        EXPECT_NEAR(heard.rise / kRate * 1000, kEdgeMs, 0.5) << "rise of tone " << k;
+        EXPECT_NEAR(heard.fall / kRate * 1000, kEdgeMs, 0.5) << "fall of tone " << k;
     }
+    std::cout << "tones " << take.heard.tones.size() << ", worst length error " << worstLengthMs << " ms\n";
     return take;
 }
 
