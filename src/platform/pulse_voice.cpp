@@ -54,21 +54,29 @@ constexpr double kMaxServerStepMs = 60.0;
 constexpr pa_usec_t kReportStartingUsec = 7'000;
 constexpr pa_usec_t kReportRunningUsec = 47'000;
 constexpr Millis kSlackBeforeReady = 5;
+// A server that was lost is looked for again this often, in the background: a server that
+// never comes back costs one failed connect a second.
+constexpr pa_usec_t kReconnectUsec = 1'000'000;
 
 }  // namespace
 
 struct PulseVoice::Engine {
-    enum class State { Connecting, Running, Failed };
+    // Lost: a server that ran went away; it is looked for again until it comes back.
+    enum class State { Connecting, Running, Lost, Failed };
 
     std::atomic<State> state{State::Connecting};
     std::atomic<bool> ready{false};
     std::atomic<bool> ran{false};
+    std::atomic<int> tries{0};  // connects attempted, the first included
+    std::atomic<bool> wasReady{false};
 
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     pa_io_event* kickEvent = nullptr;
     pa_time_event* reportEvent = nullptr;
+    pa_time_event* reconnectEvent = nullptr;
+    bool reconnectArmed = false;
     int kick = -1;  // eventfd: the UI thread's only way to wake the audio thread
 
     SpscRing<Message, 256> queue;
@@ -94,7 +102,10 @@ struct PulseVoice::Engine {
 
     ~Engine();
     bool start();
+    bool connect();
+    void dropConnection();
     void createStream();
+    void resetPosition();
     void service();
     std::optional<double> playedSample();
     double serverAheadMs() const {
@@ -121,6 +132,7 @@ struct PulseVoice::Engine {
     }
     static void onTiming(pa_stream* s, void* self);
     static void onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
+    static void onReconnectTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
     static void onUnderflow(pa_stream*, void* self) {
         Counters::add(static_cast<Engine*>(self)->counters.underflows);
     }
@@ -134,21 +146,11 @@ struct PulseVoice::Engine {
 PulseVoice::Engine::~Engine() {
     if (loop != nullptr) {
         pa_threaded_mainloop_lock(loop);
-        if (stream != nullptr) {
-            pa_stream_set_state_callback(stream, nullptr, nullptr);
-            pa_stream_set_write_callback(stream, nullptr, nullptr);
-            pa_stream_set_underflow_callback(stream, nullptr, nullptr);
-            pa_stream_set_latency_update_callback(stream, nullptr, nullptr);
-            pa_stream_disconnect(stream);
-            pa_stream_unref(stream);
-        }
-        if (kickEvent != nullptr) pa_threaded_mainloop_get_api(loop)->io_free(kickEvent);
-        if (reportEvent != nullptr) pa_threaded_mainloop_get_api(loop)->time_free(reportEvent);
-        if (context != nullptr) {
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-        }
+        dropConnection();
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+        if (kickEvent != nullptr) api->io_free(kickEvent);
+        if (reportEvent != nullptr) api->time_free(reportEvent);
+        if (reconnectEvent != nullptr) api->time_free(reconnectEvent);
         pa_threaded_mainloop_unlock(loop);
         pa_threaded_mainloop_stop(loop);
         pa_threaded_mainloop_free(loop);
@@ -162,11 +164,7 @@ bool PulseVoice::Engine::start() {
     loop = pa_threaded_mainloop_new();
     if (kick < 0 || loop == nullptr) return false;
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
-    context = pa_context_new(api, "Dittley");
-    if (context == nullptr) return false;
-    pa_context_set_state_callback(context, onContext, this);
-    // Connecting is asynchronous; a missing server is reported through the state callback.
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    if (!connect()) return false;
     kickEvent = api->io_new(api, kick, PA_IO_EVENT_INPUT, onKick, this);
     timeval first{};
     pa_timeval_add(pa_gettimeofday(&first), kReportStartingUsec);
@@ -174,9 +172,73 @@ bool PulseVoice::Engine::start() {
     return pa_threaded_mainloop_start(loop) >= 0;
 }
 
+bool PulseVoice::Engine::connect() {
+    tries.fetch_add(1, std::memory_order_relaxed);
+    context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Dittley");
+    if (context == nullptr) return false;
+    pa_context_set_state_callback(context, onContext, this);
+    // Connecting is asynchronous; a missing server is reported through the state callback.
+    return pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+}
+
+void PulseVoice::Engine::dropConnection() {
+    if (stream != nullptr) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+        pa_stream_set_latency_update_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+        stream = nullptr;
+    }
+    if (context != nullptr) {
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        context = nullptr;
+    }
+}
+
+// A server that was never reached is an absence: the voice stays silent (and the program's
+// voice goes to the device). One that ran and went away is looked for again, once a second;
+// the old connection is let go from the timer, outside the library's own callbacks.
 void PulseVoice::Engine::fail() {
-    state = State::Failed;
     ready = false;
+    if (!ran.load() || loop == nullptr) {
+        state = State::Failed;
+        return;
+    }
+    state = State::Lost;
+    if (reconnectArmed) return;
+    reconnectArmed = true;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+    timeval at{};
+    pa_timeval_add(pa_gettimeofday(&at), kReconnectUsec);
+    if (reconnectEvent == nullptr)
+        reconnectEvent = api->time_new(api, &at, onReconnectTime, this);
+    else
+        api->time_restart(reconnectEvent, &at);
+}
+
+void PulseVoice::Engine::onReconnectTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto* e = static_cast<Engine*>(self);
+    e->reconnectArmed = false;
+    e->dropConnection();
+    if (!e->connect()) e->fail();
+}
+
+// A new stream counts its samples from zero, and the new server may read quite differently.
+void PulseVoice::Engine::resetPosition() {
+    synth = ToneSynth(kSampleRate);
+    timeline = DacTimeline(kSampleRate);
+    std::fill(checkpoints.begin(), checkpoints.end(), ToneSynth(kSampleRate));
+    written = 0;
+    maxSinkMs = 0;
+    maxOverMs = 0;
+    lastObserved = -1;
+    lastPlayed = -1;
+    lastRead = -1;
+    readStep = 0;
 }
 
 void PulseVoice::Engine::onContext(pa_context* c, void* self) {
@@ -223,6 +285,7 @@ void PulseVoice::Engine::onStream(pa_stream* s, void* self) {
     auto* e = static_cast<Engine*>(self);
     switch (pa_stream_get_state(s)) {
     case PA_STREAM_READY:
+        if (e->ran.load()) e->resetPosition();
         e->state = State::Running;
         e->ran = true;
         // The queue is filled with silence before the stream starts, so it never starts dry.
@@ -274,9 +337,10 @@ void PulseVoice::Engine::onTiming(pa_stream* s, void* self) {
 
 void PulseVoice::Engine::onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self) {
     auto* e = static_cast<Engine*>(self);
-    if (e->stream != nullptr && e->state.load(std::memory_order_relaxed) == State::Running)
+    if (e->stream != nullptr && e->state.load(std::memory_order_relaxed) == State::Running) {
         if (pa_operation* o = pa_stream_update_timing_info(e->stream, nullptr, nullptr); o != nullptr)
             pa_operation_unref(o);
+    }
     timeval next{};
     pa_timeval_add(pa_gettimeofday(&next), e->ready.load(std::memory_order_relaxed) ? kReportRunningUsec : kReportStartingUsec);
     api->time_restart(ev, &next);
@@ -308,10 +372,16 @@ void PulseVoice::Engine::service() {
         slackMs.store(static_cast<Millis>(kSlackMs), std::memory_order_relaxed);
         counters.outputLatencyMs.store(serverAheadMs(), std::memory_order_relaxed);
         ready.store(true, std::memory_order_release);
+        wasReady.store(true);
     }
     if (ready.load(std::memory_order_relaxed)) {
         Message m;
         while (queue.pop(m)) place(m, now, *played);
+    } else if (tries.load(std::memory_order_relaxed) > 1) {
+        // Notes given while a new server's stream settles are past their moment by then.
+        Message m;
+        while (queue.pop(m)) {
+        }
     }
     // After a stall the server may have run past what it was given: go on from where it is.
     const std::int64_t earliest = earliestRewritable(*played);
@@ -396,18 +466,23 @@ bool PulseVoice::waitUntilReady(std::chrono::milliseconds timeout) {
 
 bool PulseVoice::ready() const { return m_engine && m_engine->ready.load(std::memory_order_acquire); }
 
-bool PulseVoice::failed() const { return !m_engine || m_engine->state.load() == Engine::State::Failed; }
+bool PulseVoice::failed() const {
+    if (!m_engine) return true;
+    const Engine::State s = m_engine->state.load();
+    return s == Engine::State::Failed || s == Engine::State::Lost;
+}
+
+int PulseVoice::connectionTries() const { return m_engine ? m_engine->tries.load() : 0; }
 
 bool PulseVoice::everRan() const { return m_engine && m_engine->ran.load(); }
 
 void PulseVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
     m_note.set(voice, hzFixed16, counts);
     // The first note may come while the stream is still starting: waiting here, before the
-    // player reads the clock for its stamp, places no note late.
-    if (m_engine && !m_waited && !ready()) {
-        m_waited = true;
-        waitUntilReady(kOpenWait);
-    }
+    // player reads the clock for its stamp, places no note late. A server lost later is never
+    // waited for: the player keeps its time while the voice looks for it.
+    if (m_engine && !m_waited && !m_engine->wasReady.load() && !ready()) waitUntilReady(kOpenWait);
+    m_waited = true;
 }
 
 void PulseVoice::startSound(Millis at) {

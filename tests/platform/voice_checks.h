@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "analysis.h"
 #include "monitor_recording.h"
@@ -135,6 +139,74 @@ void expectServerLossLeavesPlayerOnTime() {
     EXPECT_LT(played, 2.340 + 0.15);
     EXPECT_LT(longestBetweenYields, 0.390 + 0.1);  // the longest stretch without a yield: rest + letter wait
     EXPECT_LT(closed, 1.2);
+}
+
+inline double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+inline int serverPid() {
+    const char* file = std::getenv("DITTLEY_PULSE_PID_FILE");
+    int pid = 0;
+    if (file != nullptr) std::ifstream(file) >> pid;
+    return pid;
+}
+
+// A server for the next test, after one that left none.
+inline void ensureServer() {
+    const int pid = serverPid();
+    if (pid > 0 && ::kill(pid, 0) == 0) return;
+    const char* restart = std::getenv("DITTLEY_SOUND_RESTART");
+    ASSERT_NE(restart, nullptr) << "run through with_pulse.sh or with_pipewire.sh";
+    ASSERT_EQ(std::system(restart), 0);
+}
+
+// The server is killed and started again at the same socket in the middle of a playback (as an
+// update or a user's restart of it does): the playback keeps its time, and a note that starts
+// 2.5 s after the server is back is heard, without the voice being opened again (the voice
+// looks once a second, and a new stream's position takes some 1.3 s to settle).
+template <typename Voice>
+void expectServerRestartIsHeardAgain() {
+    const char* restart = std::getenv("DITTLEY_SOUND_RESTART");
+    ASSERT_NE(restart, nullptr) << "run through with_pulse.sh or with_pipewire.sh";
+    ensureServer();
+    Voice voice;
+    voice.open();
+    ASSERT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
+
+    RealKeyingWindow w("EEEEEEEEEE", voice);  // 2.340 s at 20 wpm
+    std::thread restarter;
+    std::atomic<double> back{0};
+    std::atomic<int> restarted{-1};
+    w.everyYield([&] {
+        if (w.yields == 9)
+            restarter = std::thread([&] {
+                restarted = std::system(restart);
+                back = steadyNow();
+            });
+    });
+    const double start = steadyNow();
+    engine::PlayMorse(w);
+    const double played = steadyNow() - start;
+    restarter.join();
+    ASSERT_EQ(restarted.load(), 0);
+    EXPECT_GE(played, 2.340 - 0.001);
+    EXPECT_LT(played, 2.340 + 0.15);
+
+    const double wait = back.load() + 2.5 - steadyNow();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    EXPECT_TRUE(voice.ready());
+    MonitorRecording recording;
+    ASSERT_TRUE(recording.start(2.0));
+    RealKeyingWindow again("E", voice);
+    engine::PlayMorse(again);
+    const auto heard = listen(recording.finish());
+    voice.close();
+    ASSERT_EQ(heard.tones.size(), 1u);
+    EXPECT_NEAR((heard.tones[0].off - heard.tones[0].on) / kRate * 1000, 39.0, 0.5);
+    EXPECT_NEAR(heard.tones[0].rise / kRate * 1000, kEdgeMs, 0.5);
 }
 
 }  // namespace voice_checks
