@@ -9,6 +9,9 @@ namespace e2e {
 // A private desktop for one test: its own X server, session bus with the accessibility bus a
 // screen reader uses, and sound server with one null sink "ci" whose monitor can be recorded.
 // Everything lives in one temporary folder and is stopped by PID when the desktop goes.
+// The sound server is PulseAudio, or with DITTLEY_E2E_SOUND_SERVER=pipewire PipeWire with its
+// PulseAudio-protocol server, as Debian's desktop runs it (DITTLEY_PW_QUANTUM sets its minimum
+// quantum). Either runs at real-time priority when the tests run as root, as on a desktop.
 class Desktop {
 public:
     static constexpr int kScreenWidth = 1024;
@@ -32,6 +35,8 @@ private:
     void startX();
     void startBuses();
     void startSound();
+    void startPulseAudio();
+    void startPipeWire();
 
     std::filesystem::path m_dir;
     std::string m_display;
@@ -40,7 +45,9 @@ private:
     ChildProcess m_x;
     ChildProcess m_bus;
     ChildProcess m_a11y;
-    ChildProcess m_pulse;
+    ChildProcess m_pipewire;
+    ChildProcess m_wireplumber;
+    ChildProcess m_pulse;  // the server the program talks to
 };
 
 }  // namespace e2e
