@@ -95,16 +95,19 @@ Take expectPassageDecodesBack() {
     // into sound the server had already taken starts as a step, short. (The onsets are not held
     // to the timeline here: a starved server shifts everything after a gap without any tone
     // being touched; the benchmark measures the rhythm on a quiet machine.)
-    double worstLengthMs = 0;
+    double worstLengthMs = 0, riseLo = 1e9, riseHi = 0, fallLo = 1e9, fallHi = 0;
     for (std::size_t k = 0; k < std::min(tones.size(), take.heard.tones.size()); ++k) {
         const auto& heard = take.heard.tones[k];
         const double lengthMs = (heard.off - heard.on) / kRate * 1000;
         worstLengthMs = std::max(worstLengthMs, std::abs(lengthMs - tones[k].counts * 3.0));
+        riseLo = std::min(riseLo, heard.rise / kRate * 1000), riseHi = std::max(riseHi, heard.rise / kRate * 1000);
+        fallLo = std::min(fallLo, heard.fall / kRate * 1000), fallHi = std::max(fallHi, heard.fall / kRate * 1000);
         EXPECT_NEAR(lengthMs, tones[k].counts * 3.0, kLengthToleranceMs) << "tone " << k;
         EXPECT_NEAR(heard.rise / kRate * 1000, kEdgeMs, 0.5) << "rise of tone " << k;
         EXPECT_NEAR(heard.fall / kRate * 1000, kEdgeMs, 0.5) << "fall of tone " << k;
     }
-    std::cout << "tones " << take.heard.tones.size() << ", worst length error " << worstLengthMs << " ms\n";
+    std::cout << "tones " << take.heard.tones.size() << ", worst length error " << worstLengthMs << " ms, rise "
+              << riseLo << ".." << riseHi << " ms, fall " << fallLo << ".." << fallHi << " ms\n";
     return take;
 }
 

@@ -162,9 +162,9 @@ void Desktop::startBuses() {
 }
 
 void Desktop::startSound() {
-    const char* server = std::getenv("DITTLEY_E2E_SOUND_SERVER");
-    if (server != nullptr && std::string(server) == "pipewire")
-        startPipeWire();
+    const std::string server = inherited("DITTLEY_E2E_SOUND_SERVER", "pulseaudio");
+    if (server.rfind("pipewire", 0) == 0)
+        startPipeWire(server.size() > 9 && server[8] == ':' ? server.substr(9) : std::string());
     else
         startPulseAudio();
 }
@@ -191,7 +191,7 @@ void Desktop::startPulseAudio() {
     realtime(m_pulse.pid(), environment());  // once up: it sets its own priority at start
 }
 
-void Desktop::startPipeWire() {
+void Desktop::startPipeWire(const std::string& quantum) {
     // Its configuration apart from the program's, which the tests clear between takes.
     const auto config = m_dir / "pipewire-config";
     std::filesystem::create_directories(config / "pipewire" / "pipewire.conf.d");
@@ -222,8 +222,7 @@ void Desktop::startPipeWire() {
     if (!up) throw std::runtime_error("PipeWire's PulseAudio-protocol server did not start");
     run({"pactl", "set-default-sink", "ci"});
     run({"pactl", "set-default-source", "ci.monitor"});
-    if (const char* quantum = std::getenv("DITTLEY_PW_QUANTUM"))
-        runCommand({"pw-metadata", "-n", "settings", "0", "clock.min-quantum", quantum}, env);
+    if (!quantum.empty()) run({"pw-metadata", "-n", "settings", "0", "clock.min-quantum", quantum});
 }
 
 }  // namespace e2e

@@ -10,8 +10,8 @@ namespace e2e {
 // screen reader uses, and sound server with one null sink "ci" whose monitor can be recorded.
 // Everything lives in one temporary folder and is stopped by PID when the desktop goes.
 // The sound server is PulseAudio, or with DITTLEY_E2E_SOUND_SERVER=pipewire PipeWire with its
-// PulseAudio-protocol server, as Debian's desktop runs it (DITTLEY_PW_QUANTUM sets its minimum
-// quantum). Either runs at real-time priority when the tests run as root, as on a desktop.
+// PulseAudio-protocol server, as Debian's desktop runs it (pipewire:<frames> also sets its
+// minimum quantum). Either runs at real-time priority when the tests run as root, as on a desktop.
 class Desktop {
 public:
     static constexpr int kScreenWidth = 1024;
@@ -36,7 +36,7 @@ private:
     void startBuses();
     void startSound();
     void startPulseAudio();
-    void startPipeWire();
+    void startPipeWire(const std::string& quantum);
 
     std::filesystem::path m_dir;
     std::string m_display;
