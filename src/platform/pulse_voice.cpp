@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -44,21 +45,38 @@ constexpr double kWakeMarginMs = 2.0;
 // 3 ms repaint in every yield) plus a thread that wakes late now and then needs more than 6 ms.
 constexpr double kSlackMs = 10.0;
 constexpr double kDelayBeforeReadyMs = 120.0;
+// PipeWire runs its graph at up to 2048 frames a cycle (43 ms); a report running further past
+// the played position is a glitch of the moment, not the server's way of reading.
+constexpr double kMaxServerStepMs = 60.0;
+// The server's read index is asked for on a clock of our own, at a period that beats against any
+// quantum, so that its reports fall at every point of the server's cycle: often while the
+// stream starts, then now and then.
+constexpr pa_usec_t kReportStartingUsec = 7'000;
+constexpr pa_usec_t kReportRunningUsec = 47'000;
 constexpr Millis kSlackBeforeReady = 5;
+// A server that was lost is looked for again this often, in the background: a server that
+// never comes back costs one failed connect a second.
+constexpr pa_usec_t kReconnectUsec = 1'000'000;
 
 }  // namespace
 
 struct PulseVoice::Engine {
-    enum class State { Connecting, Running, Failed };
+    // Lost: a server that ran went away; it is looked for again until it comes back.
+    enum class State { Connecting, Running, Lost, Failed };
 
     std::atomic<State> state{State::Connecting};
     std::atomic<bool> ready{false};
     std::atomic<bool> ran{false};
+    std::atomic<int> tries{0};  // connects attempted, the first included
+    std::atomic<bool> wasReady{false};
 
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     pa_io_event* kickEvent = nullptr;
+    pa_time_event* reportEvent = nullptr;
+    pa_time_event* reconnectEvent = nullptr;
+    bool reconnectArmed = false;
     int kick = -1;  // eventfd: the UI thread's only way to wake the audio thread
 
     SpscRing<Message, 256> queue;
@@ -76,12 +94,29 @@ struct PulseVoice::Engine {
     std::int64_t written = 0;  // timeline index of the next sample the server has not been given
     double maxSinkMs = 0;      // the server's own queue ahead of its output, the most seen
     double lastObserved = -1;
+    double lastPlayed = -1;  // the played position as last read, and when
+    double lastPlayedAt = 0;
+    double maxOverMs = 0;    // the most a report of the read index ran past played + maxSinkMs
+    double lastRead = -1;
+    std::int64_t readStep = 0;  // the common step of the read index's advances
 
     ~Engine();
     bool start();
+    bool connect();
+    void dropConnection();
     void createStream();
+    void resetPosition();
     void service();
     std::optional<double> playedSample();
+    double serverAheadMs() const {
+        // A server that reads a quantum at a time is, just after a cycle began, a whole quantum
+        // past where its last report put it. PipeWire's quanta are 256 frames and more; a
+        // smaller common step is a server rendering as it plays (PulseAudio's 5 ms blocks),
+        // which its reported latency accounts for.
+        const double quantumMs = readStep >= 256 ? static_cast<double>(readStep) * 1000.0 / kSampleRate : 0.0;
+        // A report past the played position by less than the write margin is what that margin is for.
+        return maxSinkMs + std::max(maxOverMs - kWriteMarginMs, quantumMs);
+    }
     std::int64_t earliestRewritable(double played) const;
     void place(const Message& m, double now, double played);
     void renderTo(std::int64_t end);
@@ -95,6 +130,9 @@ struct PulseVoice::Engine {
         Counters::add(e->counters.callbacks);
         e->service();
     }
+    static void onTiming(pa_stream* s, void* self);
+    static void onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
+    static void onReconnectTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
     static void onUnderflow(pa_stream*, void* self) {
         Counters::add(static_cast<Engine*>(self)->counters.underflows);
     }
@@ -108,19 +146,11 @@ struct PulseVoice::Engine {
 PulseVoice::Engine::~Engine() {
     if (loop != nullptr) {
         pa_threaded_mainloop_lock(loop);
-        if (stream != nullptr) {
-            pa_stream_set_state_callback(stream, nullptr, nullptr);
-            pa_stream_set_write_callback(stream, nullptr, nullptr);
-            pa_stream_set_underflow_callback(stream, nullptr, nullptr);
-            pa_stream_disconnect(stream);
-            pa_stream_unref(stream);
-        }
-        if (kickEvent != nullptr) pa_threaded_mainloop_get_api(loop)->io_free(kickEvent);
-        if (context != nullptr) {
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-        }
+        dropConnection();
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+        if (kickEvent != nullptr) api->io_free(kickEvent);
+        if (reportEvent != nullptr) api->time_free(reportEvent);
+        if (reconnectEvent != nullptr) api->time_free(reconnectEvent);
         pa_threaded_mainloop_unlock(loop);
         pa_threaded_mainloop_stop(loop);
         pa_threaded_mainloop_free(loop);
@@ -134,18 +164,81 @@ bool PulseVoice::Engine::start() {
     loop = pa_threaded_mainloop_new();
     if (kick < 0 || loop == nullptr) return false;
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
-    context = pa_context_new(api, "Dittley");
-    if (context == nullptr) return false;
-    pa_context_set_state_callback(context, onContext, this);
-    // Connecting is asynchronous; a missing server is reported through the state callback.
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    if (!connect()) return false;
     kickEvent = api->io_new(api, kick, PA_IO_EVENT_INPUT, onKick, this);
+    timeval first{};
+    pa_timeval_add(pa_gettimeofday(&first), kReportStartingUsec);
+    reportEvent = api->time_new(api, &first, onReportTime, this);
     return pa_threaded_mainloop_start(loop) >= 0;
 }
 
+bool PulseVoice::Engine::connect() {
+    tries.fetch_add(1, std::memory_order_relaxed);
+    context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Dittley");
+    if (context == nullptr) return false;
+    pa_context_set_state_callback(context, onContext, this);
+    // Connecting is asynchronous; a missing server is reported through the state callback.
+    return pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+}
+
+void PulseVoice::Engine::dropConnection() {
+    if (stream != nullptr) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+        pa_stream_set_latency_update_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+        stream = nullptr;
+    }
+    if (context != nullptr) {
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        context = nullptr;
+    }
+}
+
+// A server that was never reached is an absence: the voice stays silent (and the program's
+// voice goes to the device). One that ran and went away is looked for again, once a second;
+// the old connection is let go from the timer, outside the library's own callbacks.
 void PulseVoice::Engine::fail() {
-    state = State::Failed;
     ready = false;
+    if (!ran.load() || loop == nullptr) {
+        state = State::Failed;
+        return;
+    }
+    state = State::Lost;
+    if (reconnectArmed) return;
+    reconnectArmed = true;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+    timeval at{};
+    pa_timeval_add(pa_gettimeofday(&at), kReconnectUsec);
+    if (reconnectEvent == nullptr)
+        reconnectEvent = api->time_new(api, &at, onReconnectTime, this);
+    else
+        api->time_restart(reconnectEvent, &at);
+}
+
+void PulseVoice::Engine::onReconnectTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto* e = static_cast<Engine*>(self);
+    e->reconnectArmed = false;
+    e->dropConnection();
+    if (!e->connect()) e->fail();
+}
+
+// A new stream counts its samples from zero, and the new server may read quite differently.
+void PulseVoice::Engine::resetPosition() {
+    synth = ToneSynth(kSampleRate);
+    timeline = DacTimeline(kSampleRate);
+    std::fill(checkpoints.begin(), checkpoints.end(), ToneSynth(kSampleRate));
+    written = 0;
+    maxSinkMs = 0;
+    maxOverMs = 0;
+    lastObserved = -1;
+    lastPlayed = -1;
+    lastRead = -1;
+    readStep = 0;
 }
 
 void PulseVoice::Engine::onContext(pa_context* c, void* self) {
@@ -182,6 +275,7 @@ void PulseVoice::Engine::createStream() {
     pa_stream_set_state_callback(stream, onStream, this);
     pa_stream_set_write_callback(stream, onRequest, this);
     pa_stream_set_underflow_callback(stream, onUnderflow, this);
+    pa_stream_set_latency_update_callback(stream, onTiming, this);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
                                                       PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) fail();
@@ -191,6 +285,7 @@ void PulseVoice::Engine::onStream(pa_stream* s, void* self) {
     auto* e = static_cast<Engine*>(self);
     switch (pa_stream_get_state(s)) {
     case PA_STREAM_READY:
+        if (e->ran.load()) e->resetPosition();
         e->state = State::Running;
         e->ran = true;
         // The queue is filled with silence before the stream starts, so it never starts dry.
@@ -211,11 +306,49 @@ std::optional<double> PulseVoice::Engine::playedSample() {
     if (pa_stream_get_time(stream, &usec) < 0) return std::nullopt;
     if (const pa_timing_info* t = pa_stream_get_timing_info(stream); t != nullptr)
         maxSinkMs = std::max(maxSinkMs, static_cast<double>(t->sink_usec) / 1000.0);
-    return static_cast<double>(usec) * kSampleRate / 1e6;
+    lastPlayed = static_cast<double>(usec) * kSampleRate / 1e6;
+    lastPlayedAt = steadySeconds();
+    return lastPlayed;
+}
+
+// The played position comes from the client library's smoothing of the server's reports, less
+// the latency the server reports. PipeWire's server for this protocol reports no latency, yet
+// takes a whole graph cycle (its quantum, up to 2048 frames) out of the queue at the start of
+// each cycle: its read index runs up to a quantum ahead of the played position, and a rewrite
+// placed by the reported latency alone lands partly in sound the server has already taken. So
+// the read index is asked for often; the common step of its advances (the quantum), or the most
+// a report ran past where the played position said the server stood just before it came,
+// counts as the server's own part of the queue too.
+void PulseVoice::Engine::onTiming(pa_stream* s, void* self) {
+    auto* e = static_cast<Engine*>(self);
+    const pa_timing_info* t = pa_stream_get_timing_info(s);
+    if (t == nullptr || t->read_index_corrupt != 0 || e->lastPlayed < 0 ||
+        e->state.load(std::memory_order_relaxed) != State::Running)
+        return;
+    const double expected = e->lastPlayed + (steadySeconds() - e->lastPlayedAt) * kSampleRate;
+    const double read = static_cast<double>(t->read_index) / sizeof(float);
+    const double overMs = (read - expected) * 1000.0 / kSampleRate - e->maxSinkMs;
+    if (overMs > e->maxOverMs && overMs < kMaxServerStepMs) e->maxOverMs = overMs;
+    if (e->lastRead >= 0 && read > e->lastRead && read - e->lastRead < kMaxServerStepMs * kSampleRate / 1000.0)
+        e->readStep = std::gcd(e->readStep, static_cast<std::int64_t>(read - e->lastRead));
+    e->lastRead = read;
+    e->playedSample();
+}
+
+void PulseVoice::Engine::onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self) {
+    auto* e = static_cast<Engine*>(self);
+    if (e->stream != nullptr && e->state.load(std::memory_order_relaxed) == State::Running) {
+        if (pa_operation* o = pa_stream_update_timing_info(e->stream, nullptr, nullptr); o != nullptr)
+            pa_operation_unref(o);
+    }
+    timeval next{};
+    pa_timeval_add(pa_gettimeofday(&next), e->ready.load(std::memory_order_relaxed) ? kReportRunningUsec : kReportStartingUsec);
+    api->time_restart(ev, &next);
 }
 
 std::int64_t PulseVoice::Engine::earliestRewritable(double played) const {
-    return static_cast<std::int64_t>(std::ceil(played + (maxSinkMs + kWriteMarginMs) * kSampleRate / 1000.0));
+    return static_cast<std::int64_t>(
+        std::ceil(played + (serverAheadMs() + kWriteMarginMs) * kSampleRate / 1000.0));
 }
 
 void PulseVoice::Engine::service() {
@@ -234,15 +367,21 @@ void PulseVoice::Engine::service() {
         counters.resyncs.store(timeline.resyncs(), std::memory_order_relaxed);
     }
     if (!ready.load(std::memory_order_relaxed) && timeline.settled()) {
-        const double delay = maxSinkMs + kWriteMarginMs + ToneSynth::kRampMs / 2 + kWakeMarginMs + kSlackMs;
+        const double delay = serverAheadMs() + kWriteMarginMs + ToneSynth::kRampMs / 2 + kWakeMarginMs + kSlackMs;
         totalDelayMs.store(delay, std::memory_order_relaxed);
         slackMs.store(static_cast<Millis>(kSlackMs), std::memory_order_relaxed);
-        counters.outputLatencyMs.store(maxSinkMs, std::memory_order_relaxed);
+        counters.outputLatencyMs.store(serverAheadMs(), std::memory_order_relaxed);
         ready.store(true, std::memory_order_release);
+        wasReady.store(true);
     }
     if (ready.load(std::memory_order_relaxed)) {
         Message m;
         while (queue.pop(m)) place(m, now, *played);
+    } else if (tries.load(std::memory_order_relaxed) > 1) {
+        // Notes given while a new server's stream settles are past their moment by then.
+        Message m;
+        while (queue.pop(m)) {
+        }
     }
     // After a stall the server may have run past what it was given: go on from where it is.
     const std::int64_t earliest = earliestRewritable(*played);
@@ -327,18 +466,23 @@ bool PulseVoice::waitUntilReady(std::chrono::milliseconds timeout) {
 
 bool PulseVoice::ready() const { return m_engine && m_engine->ready.load(std::memory_order_acquire); }
 
-bool PulseVoice::failed() const { return !m_engine || m_engine->state.load() == Engine::State::Failed; }
+bool PulseVoice::failed() const {
+    if (!m_engine) return true;
+    const Engine::State s = m_engine->state.load();
+    return s == Engine::State::Failed || s == Engine::State::Lost;
+}
+
+int PulseVoice::connectionTries() const { return m_engine ? m_engine->tries.load() : 0; }
 
 bool PulseVoice::everRan() const { return m_engine && m_engine->ran.load(); }
 
 void PulseVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
     m_note.set(voice, hzFixed16, counts);
     // The first note may come while the stream is still starting: waiting here, before the
-    // player reads the clock for its stamp, places no note late.
-    if (m_engine && !m_waited && !ready()) {
-        m_waited = true;
-        waitUntilReady(kOpenWait);
-    }
+    // player reads the clock for its stamp, places no note late. A server lost later is never
+    // waited for: the player keeps its time while the voice looks for it.
+    if (m_engine && !m_waited && !m_engine->wasReady.load() && !ready()) waitUntilReady(kOpenWait);
+    m_waited = true;
 }
 
 void PulseVoice::startSound(Millis at) {

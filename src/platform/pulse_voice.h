@@ -15,7 +15,9 @@ namespace platform {
 // silence or tones already placed, and a new note rewrites the part of the queue that the server
 // has not taken yet, from the note's rise on. The samples come from the same tone synthesizer as
 // everywhere, on the client library's own thread; the UI thread only enqueues a note and wakes
-// that thread. Without a server open() fails at once, and every call is silent.
+// that thread. Without a server open() fails at once, and every call is silent. A server that
+// ran and went away (restarted, crashed) is looked for again once a second in the background;
+// meanwhile every call is silent, and once it is back notes sound again.
 class PulseVoice final : public SoundVoice {
 public:
     static constexpr std::chrono::milliseconds kOpenWait{1500};
@@ -33,9 +35,10 @@ public:
 
     bool waitUntilReady(std::chrono::milliseconds timeout);  // false if it failed or timed out
     bool ready() const;
-    bool failed() const;         // no server could be reached, or it went away
+    bool failed() const;         // no server could be reached, or it went away (and is not back yet)
     bool everRan() const;        // a stream ran at some point (so a failure is a loss, not an absence)
     double totalDelayMs() const;  // from a note's stamp to its nominal start
+    int connectionTries() const;  // connects attempted, the first included
     VoiceStats stats() const;
 
     struct Engine;

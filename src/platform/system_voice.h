@@ -9,8 +9,9 @@ namespace platform {
 
 // The voice the program uses: the sound server's own protocol when a server runs, which lets a
 // note sound some 25 ms after its click while 0.1 s stays queued against stalls; PortAudio
-// straight to the device when none does. A server that goes away after it ran leaves the voice
-// silent rather than reopening anything in the middle of a playback.
+// straight to the device when none does. A server that goes away after it ran stays the voice:
+// it is silent until the server is back (it is looked for again in the background), rather
+// than a device opened in the middle of a playback, which the server would own again anyway.
 class SystemVoice final : public SoundVoice {
 public:
     bool open() override;

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
+#include <unistd.h>
 #include <vector>
 
 class MonitorRecording {
@@ -15,9 +17,18 @@ public:
     // Starts recording `seconds` of the monitor; returns once samples are arriving.
     bool start(double seconds) {
         m_path = m_dir.filePath("monitor.f32");
-        m_sox.start("sox", {"-q", "-t", "pulseaudio", "ci.monitor", "-t", "f32", "-r", "48000", "-c", "1", m_path,
+        // Small pieces: PipeWire's server otherwise hands a monitor over in pieces of some 2 s,
+        // and the file would show the first sound only long after recording began.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PULSE_LATENCY_MSEC", "20");
+        m_sox.setProcessEnvironment(env);
+        m_sox.start("sox", {"-q", "--buffer", "1024", "-t", "pulseaudio", "ci.monitor", "-t", "f32", "-r", "48000", "-c", "1", m_path,
                             "trim", "0", QString::number(seconds)});
         if (!m_sox.waitForStarted(5000)) return false;
+        // A desktop's recorder runs at real-time priority as its server does (the tests run as
+        // root): a starved recorder would drop pieces of what it hears.
+        if (::geteuid() == 0)
+            QProcess::execute("chrt", {"-a", "-f", "-p", "20", QString::number(m_sox.processId())});
         for (int k = 0; k < 500; ++k) {
             if (QFileInfo(m_path).size() > 0) return true;
             QThread::msleep(10);

@@ -1,4 +1,6 @@
 // The server-protocol voice through a private sound server (with_pulse.sh), heard at its monitor.
+#include <cstdlib>
+
 #include "platform/pulse_voice.h"
 #include "voice_checks.h"
 
@@ -20,7 +22,10 @@ TEST(PulseVoice, ANoteSoundsSoonAfterItsStampWhileMuchStaysQueued) {
     voice.open();
     ASSERT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
     EXPECT_GT(voice.totalDelayMs(), 2.5);  // at least half a rise
-    EXPECT_LT(voice.totalDelayMs(), 50.0);  // far less than the 100 ms queued
+    // A server that takes a quantum at a time costs at most that quantum more.
+    const char* quantum = std::getenv("DITTLEY_PW_QUANTUM");
+    const double quantumMs = quantum != nullptr ? std::atof(quantum) / 48.0 : 0.0;
+    EXPECT_LT(voice.totalDelayMs(), 30.0 + quantumMs);
     EXPECT_GE(voice.playoutDelay(), 5u);
 }
 

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "analysis.h"
 #include "monitor_recording.h"
@@ -15,6 +20,8 @@
 namespace voice_checks {
 
 constexpr double kRate = 48000;
+constexpr double kEdgeMs = 2.95;  // 10-90 % of the 5 ms raised-cosine edge
+constexpr double kLengthToleranceMs = 0.1;
 
 struct Heard {
     std::vector<bench::Tone> tones;
@@ -25,6 +32,7 @@ inline Heard listen(const std::vector<float>& samples) {
     const auto z = bench::analyticSignal(samples);
     const auto env = bench::magnitude(z);
     Heard h;
+    if (std::all_of(env.begin(), env.end(), [](double v) { return v < 1e-4; })) return h;  // nothing heard
     h.tones = bench::findTones(env, bench::plateauLevel(env));
     h.frequency = bench::fitFrequency(z, h.tones, kRate);
     return h;
@@ -83,13 +91,23 @@ Take expectPassageDecodesBack() {
     for (const auto& n : take.notes)
         if (n.hz != 1) tones.push_back(n);
     EXPECT_EQ(take.heard.tones.size(), tones.size());
-    // Element lengths at half amplitude. (The onsets are not held to the timeline here: a starved
-    // server shifts everything after a gap without any tone being touched; the benchmark
-    // measures the rhythm on a quiet machine.)
+    // Element lengths at half amplitude, and every edge the shaped one: a tone whose start went
+    // into sound the server had already taken starts as a step, short. (The onsets are not held
+    // to the timeline here: a starved server shifts everything after a gap without any tone
+    // being touched; the benchmark measures the rhythm on a quiet machine.)
+    double worstLengthMs = 0, riseLo = 1e9, riseHi = 0, fallLo = 1e9, fallHi = 0;
     for (std::size_t k = 0; k < std::min(tones.size(), take.heard.tones.size()); ++k) {
-        const double length = (take.heard.tones[k].off - take.heard.tones[k].on) / kRate;
-        EXPECT_NEAR(length, tones[k].counts * 0.003, 0.002) << "tone " << k;
+        const auto& heard = take.heard.tones[k];
+        const double lengthMs = (heard.off - heard.on) / kRate * 1000;
+        worstLengthMs = std::max(worstLengthMs, std::abs(lengthMs - tones[k].counts * 3.0));
+        riseLo = std::min(riseLo, heard.rise / kRate * 1000), riseHi = std::max(riseHi, heard.rise / kRate * 1000);
+        fallLo = std::min(fallLo, heard.fall / kRate * 1000), fallHi = std::max(fallHi, heard.fall / kRate * 1000);
+        EXPECT_NEAR(lengthMs, tones[k].counts * 3.0, kLengthToleranceMs) << "tone " << k;
+        EXPECT_NEAR(heard.rise / kRate * 1000, kEdgeMs, 0.5) << "rise of tone " << k;
+        EXPECT_NEAR(heard.fall / kRate * 1000, kEdgeMs, 0.5) << "fall of tone " << k;
     }
+    std::cout << "tones " << take.heard.tones.size() << ", worst length error " << worstLengthMs << " ms, rise "
+              << riseLo << ".." << riseHi << " ms, fall " << fallLo << ".." << fallHi << " ms\n";
     return take;
 }
 
@@ -124,6 +142,74 @@ void expectServerLossLeavesPlayerOnTime() {
     EXPECT_LT(played, 2.340 + 0.15);
     EXPECT_LT(longestBetweenYields, 0.390 + 0.1);  // the longest stretch without a yield: rest + letter wait
     EXPECT_LT(closed, 1.2);
+}
+
+inline double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+inline int serverPid() {
+    const char* file = std::getenv("DITTLEY_PULSE_PID_FILE");
+    int pid = 0;
+    if (file != nullptr) std::ifstream(file) >> pid;
+    return pid;
+}
+
+// A server for the next test, after one that left none.
+inline void ensureServer() {
+    const int pid = serverPid();
+    if (pid > 0 && ::kill(pid, 0) == 0) return;
+    const char* restart = std::getenv("DITTLEY_SOUND_RESTART");
+    ASSERT_NE(restart, nullptr) << "run through with_pulse.sh or with_pipewire.sh";
+    ASSERT_EQ(std::system(restart), 0);
+}
+
+// The server is killed and started again at the same socket in the middle of a playback (as an
+// update or a user's restart of it does): the playback keeps its time, and a note that starts
+// 2.5 s after the server is back is heard, without the voice being opened again (the voice
+// looks once a second, and a new stream's position takes some 1.3 s to settle).
+template <typename Voice>
+void expectServerRestartIsHeardAgain() {
+    const char* restart = std::getenv("DITTLEY_SOUND_RESTART");
+    ASSERT_NE(restart, nullptr) << "run through with_pulse.sh or with_pipewire.sh";
+    ensureServer();
+    Voice voice;
+    voice.open();
+    ASSERT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
+
+    RealKeyingWindow w("EEEEEEEEEE", voice);  // 2.340 s at 20 wpm
+    std::thread restarter;
+    std::atomic<double> back{0};
+    std::atomic<int> restarted{-1};
+    w.everyYield([&] {
+        if (w.yields == 9)
+            restarter = std::thread([&] {
+                restarted = std::system(restart);
+                back = steadyNow();
+            });
+    });
+    const double start = steadyNow();
+    engine::PlayMorse(w);
+    const double played = steadyNow() - start;
+    restarter.join();
+    ASSERT_EQ(restarted.load(), 0);
+    EXPECT_GE(played, 2.340 - 0.001);
+    EXPECT_LT(played, 2.340 + 0.15);
+
+    const double wait = back.load() + 2.5 - steadyNow();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    EXPECT_TRUE(voice.ready());
+    MonitorRecording recording;
+    ASSERT_TRUE(recording.start(2.0));
+    RealKeyingWindow again("E", voice);
+    engine::PlayMorse(again);
+    const auto heard = listen(recording.finish());
+    voice.close();
+    ASSERT_EQ(heard.tones.size(), 1u);
+    EXPECT_NEAR((heard.tones[0].off - heard.tones[0].on) / kRate * 1000, 39.0, 0.5);
+    EXPECT_NEAR(heard.tones[0].rise / kRate * 1000, kEdgeMs, 0.5);
 }
 
 }  // namespace voice_checks

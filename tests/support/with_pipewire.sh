@@ -6,13 +6,37 @@
 #   with_pipewire.sh <command> [args...]
 # DITTLEY_PW_QUANTUM=<frames> sets the graph's minimum quantum (PipeWire's virtual-machine
 # override sets 1024); unset, the stream gets what it asks for.
+# The command finds in DITTLEY_SOUND_RESTART a command line that kills the PulseAudio-protocol
+# server and starts it again at the same socket (the new PID is in DITTLEY_PULSE_PID_FILE).
 set -uo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 <command> [args...]" >&2; exit 2; }
+
+alive() { local st; read -r _ _ st _ < "/proc/$1/stat" 2>/dev/null || return 1; [ "$st" != Z ]; }  # a zombie is gone
+realtime() { [ "$(id -u)" -eq 0 ] && chrt -a -f -p 20 "$1" >/dev/null 2>&1; return 0; }
+start_pulse_server() {  # <folder>
+  pipewire-pulse </dev/null >>"$1/pipewire-pulse.log" 2>&1 &
+  PP_PID=$!; echo "$PP_PID" > "$1/pulse.pid"; realtime "$PP_PID"
+}
+pulse_server_up() {
+  pactl info 2>/dev/null | grep -q 'on PipeWire' && pactl list short sinks 2>/dev/null | grep -q '^[0-9]*[[:space:]]ci[[:space:]]'
+}
+
+if [ "$1" = --restart ]; then  # --restart <folder>: the server of a running with_pipewire.sh
+  old=$(cat "$2/pulse.pid")
+  kill -9 "$old" 2>/dev/null
+  for _ in $(seq 100); do alive "$old" || break; sleep 0.02; done
+  start_pulse_server "$2"
+  for _ in $(seq 200); do pulse_server_up && exit 0; sleep 0.05; done
+  echo "with_pipewire.sh: the PulseAudio-protocol server did not start again" >&2
+  exit 1
+fi
 
 PW=$(mktemp -d); mkdir -p "$PW/run" "$PW/home" "$PW/cfg/pipewire/pipewire.conf.d"; chmod 700 "$PW/run"
 pids=()
 cleanup() {
   local p
+  # A server started again by --restart is no child of this shell: stop it by its PID too.
+  [ -f "$PW/pulse.pid" ] && pids+=("$(cat "$PW/pulse.pid")")
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do
     for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.05; done
@@ -39,21 +63,22 @@ dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS"
 pids+=($!)
 for _ in $(seq 100); do [ -S "$PW/run/bus" ] && break; sleep 0.02; done
 
-realtime() { [ "$(id -u)" -eq 0 ] && chrt -a -f -p 20 "$1" >/dev/null 2>&1; return 0; }
 pipewire </dev/null >"$PW/pipewire.log" 2>&1 &
 pids+=($!); realtime $!
 for _ in $(seq 100); do [ -S "$PW/run/pipewire-0" ] && break; sleep 0.02; done
 wireplumber </dev/null >"$PW/wireplumber.log" 2>&1 &
 pids+=($!)
-pipewire-pulse </dev/null >"$PW/pipewire-pulse.log" 2>&1 &
-PP_PID=$!; pids+=($PP_PID); realtime $PP_PID
+start_pulse_server "$PW"
+pids+=($PP_PID)
 
 export PULSE_SERVER="unix:$PW/run/pulse/native"
 export DITTLEY_PULSE_PID=$PP_PID   # lets a test stop the server mid-playback
+export DITTLEY_PULSE_PID_FILE="$PW/pulse.pid"
+export DITTLEY_SOUND_RESTART="bash $(readlink -f "$0") --restart $PW"
 export DITTLEY_SOUND_SERVER=pipewire
 ready=0
 for _ in $(seq 200); do
-  if pactl info 2>/dev/null | grep -q 'on PipeWire' && pactl list short sinks 2>/dev/null | grep -q '^[0-9]*[[:space:]]ci[[:space:]]'; then
+  if pulse_server_up; then
     ready=1; break
   fi
   kill -0 "$PP_PID" 2>/dev/null || break

@@ -53,6 +53,12 @@ std::string inherited(const char* name, const char* fallback) {
     return value != nullptr ? value : fallback;
 }
 
+// A desktop's sound server runs at real-time priority: a loaded machine then measures the
+// program, not a starved server. Only root may give it.
+void realtime(pid_t pid, const Environment& env) {
+    if (geteuid() == 0) runCommand({"chrt", "-a", "-f", "-p", "20", std::to_string(pid)}, env);
+}
+
 }  // namespace
 
 Desktop::Desktop() {
@@ -73,6 +79,8 @@ Desktop::Desktop() {
 Desktop::~Desktop() {
     m_wm.stop();
     m_pulse.stop();
+    m_wireplumber.stop();
+    m_pipewire.stop();
     m_a11y.stop();
     m_bus.stop();
     m_x.stop();
@@ -173,6 +181,14 @@ void Desktop::startBuses() {
 }
 
 void Desktop::startSound() {
+    const std::string server = inherited("DITTLEY_E2E_SOUND_SERVER", "pulseaudio");
+    if (server.rfind("pipewire", 0) == 0)
+        startPipeWire(server.size() > 9 && server[8] == ':' ? server.substr(9) : std::string());
+    else
+        startPulseAudio();
+}
+
+void Desktop::startPulseAudio() {
     const auto socket = m_dir / "pulse-native";
     {
         // Without norewinds=1 the monitor records garbage.
@@ -191,6 +207,41 @@ void Desktop::startSound() {
     m_pulseServer = "unix:" + socket.string();
     if (!waitUntil([&] { return runCommand({"pactl", "info"}, environment()).status == 0; }))
         throw std::runtime_error("the sound server did not start");
+    realtime(m_pulse.pid(), environment());  // once up: it sets its own priority at start
+}
+
+void Desktop::startPipeWire(const std::string& quantum) {
+    // Its configuration apart from the program's, which the tests clear between takes.
+    const auto config = m_dir / "pipewire-config";
+    std::filesystem::create_directories(config / "pipewire" / "pipewire.conf.d");
+    {
+        std::ofstream conf(config / "pipewire" / "pipewire.conf.d" / "10-null.conf");
+        conf << "context.objects = [\n"
+             << "  { factory = adapter\n"
+             << "    args = { factory.name = support.null-audio-sink  node.name = \"ci\"  media.class = \"Audio/Sink\"\n"
+             << "             object.linger = true  audio.position = [ FL FR ]  audio.rate = 48000\n"
+             << "             monitor.channel-volumes = true } }\n"
+             << "]\n";
+    }
+    Environment env = environment();
+    env["XDG_CONFIG_HOME"] = config.string();
+    m_pipewire = ChildProcess({{"pipewire"}, env, (m_dir / "pipewire.log").string(), -1, {}});
+    realtime(m_pipewire.pid(), env);
+    if (!waitUntil([&] { return std::filesystem::exists(m_dir / "run" / "pipewire-0"); }))
+        throw std::runtime_error("PipeWire did not start");
+    m_wireplumber = ChildProcess({{"wireplumber"}, env, (m_dir / "wireplumber.log").string(), -1, {}});
+    m_pulse = ChildProcess({{"pipewire-pulse"}, env, (m_dir / "pipewire-pulse.log").string(), -1, {}});
+    realtime(m_pulse.pid(), env);
+    m_pulseServer = "unix:" + (m_dir / "run" / "pulse" / "native").string();
+    const bool up = waitUntil([&] {
+        const RunResult info = runCommand({"pactl", "info"}, environment());
+        const RunResult sinks = runCommand({"pactl", "list", "short", "sinks"}, environment());
+        return info.output.find("on PipeWire") != std::string::npos && sinks.output.find("\tci\t") != std::string::npos;
+    });
+    if (!up) throw std::runtime_error("PipeWire's PulseAudio-protocol server did not start");
+    run({"pactl", "set-default-sink", "ci"});
+    run({"pactl", "set-default-source", "ci.monitor"});
+    if (!quantum.empty()) run({"pw-metadata", "-n", "settings", "0", "clock.min-quantum", quantum});
 }
 
 }  // namespace e2e

@@ -9,6 +9,9 @@ namespace e2e {
 // A private desktop for one test: its own X server, session bus with the accessibility bus a
 // screen reader uses, and sound server with one null sink "ci" whose monitor can be recorded.
 // Everything lives in one temporary folder and is stopped by PID when the desktop goes.
+// The sound server is PulseAudio, or with DITTLEY_E2E_SOUND_SERVER=pipewire PipeWire with its
+// PulseAudio-protocol server, as Debian's desktop runs it (pipewire:<frames> also sets its
+// minimum quantum). Either runs at real-time priority when the tests run as root, as on a desktop.
 class Desktop {
 public:
     static constexpr int kScreenWidth = 1024;
@@ -36,6 +39,8 @@ private:
     void startX();
     void startBuses();
     void startSound();
+    void startPulseAudio();
+    void startPipeWire(const std::string& quantum);
 
     std::filesystem::path m_dir;
     std::string m_display;
@@ -44,7 +49,9 @@ private:
     ChildProcess m_x;
     ChildProcess m_bus;
     ChildProcess m_a11y;
-    ChildProcess m_pulse;
+    ChildProcess m_pipewire;
+    ChildProcess m_wireplumber;
+    ChildProcess m_pulse;  // the server the program talks to
     ChildProcess m_wm;
 };
 

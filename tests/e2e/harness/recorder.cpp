@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "harness/wait.h"
 
 namespace e2e {
@@ -17,6 +19,8 @@ Recorder::Recorder(const Desktop& desktop) : m_file(desktop.dir() / "monitor.raw
                           (desktop.dir() / "sox.log").string(),
                           -1,
                           {}});
+    // A desktop's recorder runs at real-time priority, as its server does (only root may).
+    if (geteuid() == 0) runCommand({"chrt", "-a", "-f", "-p", "20", std::to_string(m_sox.pid())}, env);
 }
 
 Recorder::~Recorder() { m_sox.stop(); }
