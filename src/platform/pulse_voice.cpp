@@ -43,6 +43,11 @@ constexpr double kWakeMarginMs = 2.0;
 // How late the player may hand over a note and still have it sound on time. A busy window (a
 // 3 ms repaint in every yield) plus a thread that wakes late now and then needs more than 6 ms.
 constexpr double kSlackMs = 10.0;
+// How early the player may hand a note over. A stall of the program shorter than this plus the
+// slack goes unheard; the player prints a character that much before it sounds, which at 20 wpm
+// still falls in the silence between characters (156 ms). A note this far ahead lands ~70 ms out,
+// inside the queue, so it is still placed by rewriting.
+constexpr Millis kLeadMs = 50;
 constexpr double kDelayBeforeReadyMs = 120.0;
 constexpr Millis kSlackBeforeReady = 5;
 
@@ -359,6 +364,8 @@ void PulseVoice::close() {
 Millis PulseVoice::playoutDelay() const {
     return m_engine ? m_engine->slackMs.load(std::memory_order_relaxed) : kSlackBeforeReady;
 }
+
+Millis PulseVoice::leadTime() const { return failed() ? 0 : kLeadMs; }
 
 double PulseVoice::totalDelayMs() const {
     return m_engine ? m_engine->totalDelayMs.load(std::memory_order_relaxed) : kDelayBeforeReadyMs;

@@ -30,6 +30,7 @@ public:
     void startSound(Millis at) override;
     void close() override;
     Millis playoutDelay() const override;
+    Millis leadTime() const override;
 
     bool waitUntilReady(std::chrono::milliseconds timeout);  // false if it failed or timed out
     bool ready() const;

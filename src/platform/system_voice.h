@@ -18,6 +18,7 @@ public:
     void startSound(Millis at) override;
     void close() override;
     Millis playoutDelay() const override;
+    Millis leadTime() const override;
 
     bool usesServer() const { return !m_direct; }
 
