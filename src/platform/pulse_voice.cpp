@@ -1,6 +1,7 @@
 #include "platform/pulse_voice.h"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -22,14 +23,16 @@ namespace {
 
 using namespace voice_parts;
 
-// Queued ahead of what the server plays: a stall of this program shorter than this goes unheard.
-// On a busy virtual machine a thread loses its processor for up to ~80 ms now and then.
-constexpr double kAheadMs = 100.0;
+// Queued ahead of what the server plays, topped up every kTopUpMs: a stall of this program
+// shorter than kAheadMs - kTopUpMs (95 ms) goes unheard. On a busy virtual machine a thread loses
+// its processor for up to ~80 ms now and then.
+constexpr double kAheadMs = 120.0;
 // The server keeps this much of its own ahead of its output; the stream's buffer beyond that is
 // ours to rewrite.
 constexpr double kServerAheadMs = 5.0;
-// The server asks for more each time it has played this much; the queue is topped up then (and
-// whenever a note comes). Each wake-up of the audio thread costs more than the samples it renders.
+// The queue is topped up each time this much has played (and whenever a note comes). The server
+// asks only once its own fill falls below tlength - minreq, and the queue is kept far above that,
+// so the voice wakes itself. Each wake-up of the audio thread costs more than the samples it renders.
 constexpr double kTopUpMs = 25.0;
 // Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
 constexpr std::size_t kBlockFrames = 240;  // 5 ms
@@ -44,9 +47,9 @@ constexpr double kWakeMarginMs = 2.0;
 // 3 ms repaint in every yield) plus a thread that wakes late now and then needs more than 6 ms.
 constexpr double kSlackMs = 10.0;
 // How early the player may hand a note over. A stall of the program shorter than this plus the
-// slack goes unheard; the player prints a character that much before it sounds, which at 20 wpm
-// still falls in the silence between characters (156 ms). A note this far ahead lands ~70 ms out,
-// inside the queue, so it is still placed by rewriting.
+// slack goes unheard (the queue holds longer ones); the player prints a character that much
+// before it sounds, which at 20 wpm still falls in the silence between characters (156 ms). A
+// note this far ahead lands ~70 ms out, inside the queue, so it is still placed by rewriting.
 constexpr Millis kLeadMs = 50;
 constexpr double kDelayBeforeReadyMs = 120.0;
 constexpr Millis kSlackBeforeReady = 5;
@@ -64,6 +67,9 @@ struct PulseVoice::Engine {
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
     pa_io_event* kickEvent = nullptr;
+    pa_time_event* topUpEvent = nullptr;
+    bool toppingUp = false;
+    std::int64_t notesUntil = 0;  // the sample at which the last note placed has ended
     int kick = -1;  // eventfd: the UI thread's only way to wake the audio thread
 
     SpscRing<Message, 256> queue;
@@ -103,6 +109,23 @@ struct PulseVoice::Engine {
     static void onUnderflow(pa_stream*, void* self) {
         Counters::add(static_cast<Engine*>(self)->counters.underflows);
     }
+    static void onTopUp(pa_mainloop_api* api, pa_time_event* t, const struct timeval*, void* self) {
+        auto* e = static_cast<Engine*>(self);
+        e->service();
+        // Idle between passages, the server's own requests are enough: nothing is due to sound.
+        if (e->written > e->notesUntil + static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0)) {
+            api->time_restart(t, nullptr);
+            e->toppingUp = false;
+            return;
+        }
+        pa_context_rttime_restart(e->context, t, pa_rtclock_now() + static_cast<pa_usec_t>(kTopUpMs * 1000));
+    }
+    void keepToppingUp() {
+        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(kTopUpMs * 1000);
+        if (topUpEvent == nullptr) topUpEvent = pa_context_rttime_new(context, at, onTopUp, this);
+        else if (!toppingUp) pa_context_rttime_restart(context, topUpEvent, at);
+        toppingUp = topUpEvent != nullptr;
+    }
     static void onKick(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
         std::uint64_t count = 0;
         [[maybe_unused]] const auto n = ::read(fd, &count, sizeof count);
@@ -121,6 +144,7 @@ PulseVoice::Engine::~Engine() {
             pa_stream_unref(stream);
         }
         if (kickEvent != nullptr) pa_threaded_mainloop_get_api(loop)->io_free(kickEvent);
+        if (topUpEvent != nullptr) pa_threaded_mainloop_get_api(loop)->time_free(topUpEvent);
         if (context != nullptr) {
             pa_context_set_state_callback(context, nullptr, nullptr);
             pa_context_disconnect(context);
@@ -267,6 +291,9 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
         start = earliest + halfRamp;
     }
     Counters::add(counters.notes);
+    // While notes are due the queue is kept full against stalls of this program.
+    notesUntil = std::max(notesUntil, static_cast<std::int64_t>(start + m.counts * kMillisPerCount * kSampleRate / 1000.0));
+    keepToppingUp();
     timeline.holdUntil(start + m.counts * kMillisPerCount * kSampleRate / 1000.0);
     const auto rise = static_cast<std::int64_t>(std::floor(start - halfRamp));
     if (rise >= written) {
