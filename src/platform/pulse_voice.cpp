@@ -23,17 +23,19 @@ namespace {
 
 using namespace voice_parts;
 
-// Queued ahead of what the server plays, topped up every kTopUpMs: a stall of this program
-// shorter than kAheadMs - kTopUpMs (95 ms) goes unheard. On a busy virtual machine a thread loses
-// its processor for up to ~80 ms now and then.
-constexpr double kAheadMs = 120.0;
+// Queued ahead of what the server plays: a stall of this program shorter than this goes unheard.
+// On a busy virtual machine a thread loses its processor for up to ~80 ms now and then.
+constexpr double kAheadMs = 100.0;
 // The server keeps this much of its own ahead of its output; the stream's buffer beyond that is
 // ours to rewrite.
 constexpr double kServerAheadMs = 5.0;
-// The queue is topped up each time this much has played (and whenever a note comes). The server
-// asks only once its own fill falls below tlength - minreq, and the queue is kept far above that,
-// so the voice wakes itself. Each wake-up of the audio thread costs more than the samples it renders.
+// The server asks for more each time it has played this much once its own part runs low. Each
+// wake-up of the audio thread costs more than the samples it renders.
 constexpr double kTopUpMs = 25.0;
+// The queue is kept far above what the server would ask for, so it asks only once the queue is
+// nearly dry. While notes are due the voice wakes itself this often instead and tops the queue
+// up, so that it never holds less than kAheadMs - kRefillMs against a stall.
+constexpr double kRefillMs = 25.0;
 // Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
 constexpr std::size_t kBlockFrames = 240;  // 5 ms
 constexpr auto kBlock = static_cast<std::int64_t>(kBlockFrames);
@@ -47,7 +49,7 @@ constexpr double kWakeMarginMs = 2.0;
 // 3 ms repaint in every yield) plus a thread that wakes late now and then needs more than 6 ms.
 constexpr double kSlackMs = 10.0;
 // How early the player may hand a note over. A stall of the program shorter than this plus the
-// slack goes unheard (the queue holds longer ones); the player prints a character that much
+// slack goes unheard (the queue rides out longer ones, which shift the rest); the player prints a character that much
 // before it sounds, which at 20 wpm still falls in the silence between characters (156 ms). A
 // note this far ahead lands ~70 ms out, inside the queue, so it is still placed by rewriting.
 constexpr Millis kLeadMs = 50;
@@ -118,10 +120,10 @@ struct PulseVoice::Engine {
             e->toppingUp = false;
             return;
         }
-        pa_context_rttime_restart(e->context, t, pa_rtclock_now() + static_cast<pa_usec_t>(kTopUpMs * 1000));
+        pa_context_rttime_restart(e->context, t, pa_rtclock_now() + static_cast<pa_usec_t>(kRefillMs * 1000));
     }
     void keepToppingUp() {
-        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(kTopUpMs * 1000);
+        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(kRefillMs * 1000);
         if (topUpEvent == nullptr) topUpEvent = pa_context_rttime_new(context, at, onTopUp, this);
         else if (!toppingUp) pa_context_rttime_restart(context, topUpEvent, at);
         toppingUp = topUpEvent != nullptr;
