@@ -33,6 +33,7 @@ public:
     }
     void close() override { m_inner.close(); }
     platform::Millis playoutDelay() const override { return m_inner.playoutDelay(); }
+    platform::Millis leadTime() const override { return m_inner.leadTime(); }
 
 private:
     platform::SoundVoice& m_inner;

@@ -1,5 +1,7 @@
 #include "engine/play_morse.h"
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,32 +13,82 @@ constexpr int kVoice = 1;
 constexpr char32_t kBlank = U' ';
 
 // The running element timeline. Each element starts where the previous wait ended, so the
-// time spent in the yields between elements does not stretch the rhythm. When the player was
-// held up for longer than the voice can absorb (a pause, a modal window), it restarts at the clock.
+// time spent in the yields between elements does not stretch the rhythm. The player runs the
+// voice's lead ahead of its notes: a wait ends that much before the next note is due, and the
+// note is handed over then, stamped with its own moment. So a hold-up of the player of up to
+// lead + slack moves nothing; after a longer one (a pause, a modal window) the timeline restarts
+// at the clock. The player prints and yields that lead early too, so whatever it has printed is
+// exactly what has been handed over, and a Stop or Pause never leaves a note to take back.
 class Timeline {
 public:
-    Timeline(platform::Clock& clock, platform::Millis slack) : m_clock(clock), m_slack(slack) {}
+    Timeline(platform::Clock& clock, platform::Millis slack, platform::Millis lead, const Timeline* outer)
+        : m_clock(clock), m_slack(slack), m_lead(lead), m_outer(outer) {}
 
     platform::Millis begin() {
         const platform::Millis now = m_clock.now();
-        if (!m_deadline || platform::elapsedSince(*m_deadline, now) > m_slack) return now;
+        if (!m_deadline) {
+            // A run started in a yield of another one: that one's last tone may still be due to
+            // sound, and its end is where this run's first note may begin.
+            if (m_outer != nullptr && m_outer->m_soundUntil && ahead(*m_outer->m_soundUntil, now) > 0)
+                return *m_outer->m_soundUntil;
+            return now;
+        }
+        if (-ahead(*m_deadline, now) > static_cast<std::int32_t>(m_slack)) return now;
         return *m_deadline;
     }
 
-    // Polls the clock without yielding until `wait` ms have passed since `start`.
+    void handedOver(platform::Millis start, int counts, bool audible) {
+        if (!audible) return;
+        const platform::Millis end = start + static_cast<platform::Millis>(std::ceil(counts * platform::kMillisPerCount));
+        if (!m_soundUntil || ahead(end, *m_soundUntil) > 0) m_soundUntil = end;
+    }
+
+    // Polls the clock without yielding until the lead before `wait` ms after `start`.
     void waitFrom(platform::Millis start, platform::Millis wait) {
+        const platform::Millis until = start + wait - m_lead;
         for (;;) {
-            const platform::Millis elapsed = platform::elapsedSince(start, m_clock.now());
-            if (elapsed >= wait) break;
-            m_clock.idle(wait - elapsed);
+            const std::int32_t remaining = ahead(until, m_clock.now());
+            if (remaining <= 0) break;
+            m_clock.idle(static_cast<platform::Millis>(remaining));
         }
         m_deadline = start + wait;
     }
 
+    // The run ends where its timeline does, not a lead before: a caller that goes on to other
+    // sound or to a dialog sees the same span as without a lead.
+    void finish() {
+        if (!m_deadline) return;
+        for (;;) {
+            const std::int32_t remaining = ahead(*m_deadline, m_clock.now());
+            if (remaining <= 0) break;
+            m_clock.idle(static_cast<platform::Millis>(remaining));
+        }
+    }
+
 private:
+    // How far `t` lies after `now`, negative when before; the 32-bit clock wraps.
+    static std::int32_t ahead(platform::Millis t, platform::Millis now) { return static_cast<std::int32_t>(t - now); }
+
     platform::Clock& m_clock;
     platform::Millis m_slack;
+    platform::Millis m_lead;
+    const Timeline* m_outer;
     std::optional<platform::Millis> m_deadline;
+    std::optional<platform::Millis> m_soundUntil;  // the end of the last tone handed over
+};
+
+// The run whose yield the current one was started from, if any.
+const Timeline* g_running = nullptr;
+
+class Running {
+public:
+    explicit Running(const Timeline& t) : m_outer(g_running) { g_running = &t; }
+    ~Running() { g_running = m_outer; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    const Timeline* m_outer;
 };
 
 QString lineFor(char32_t character, const std::string& code, const KeyingWindow& w) {
@@ -58,7 +110,8 @@ void PlayMorse(KeyingWindow& w) {
     w.setPauseMessageEnabled(true);
     w.clearPrint();
 
-    Timeline timeline(w.clock(), w.voice().playoutDelay());
+    Timeline timeline(w.clock(), w.voice().playoutDelay(), w.voice().leadTime(), g_running);
+    const Running running(timeline);
     std::size_t i = 0;
     // The test allows i to equal the length: the loop runs once more than the text has
     // characters, and that last pass plays a word space.
@@ -101,11 +154,13 @@ void PlayMorse(KeyingWindow& w) {
             w.voice().setVoiceSound(kVoice, static_cast<std::uint32_t>(frequency) << 16, length);
             const platform::Millis start = timeline.begin();
             w.voice().startSound(start);
+            timeline.handedOver(start, length, frequency != 1);
             timeline.waitFrom(start, static_cast<platform::Millis>(wait));
             w.yield();
         }
         timeline.waitFrom(timeline.begin(), static_cast<platform::Millis>(w.shared().timing.LetterWait));
     }
+    timeline.finish();
     w.setPlayitEnabled(true);
 }
 

@@ -47,6 +47,10 @@ constexpr double kPeriodSeconds = 0.020;
 constexpr double kSchedulingMarginMs = 10.0;
 // How late the player may hand over a note and still have it sound on time.
 constexpr double kSlackMs = 8.0;
+// How early the player may hand a note over: the callback keeps it in the synthesizer until it is
+// due, so a stall of the program this long (plus the slack) does not move it, as with the server
+// voice.
+constexpr Millis kLeadMs = 50;
 constexpr double kDelayBeforeReadyMs = 120.0;
 constexpr Millis kSlackBeforeReady = 5;
 
@@ -337,6 +341,8 @@ void PortAudioVoice::close() {
 Millis PortAudioVoice::playoutDelay() const {
     return m_engine ? m_engine->slackMs.load(std::memory_order_relaxed) : kSlackBeforeReady;
 }
+
+Millis PortAudioVoice::leadTime() const { return failed() ? 0 : kLeadMs; }
 
 double PortAudioVoice::totalDelayMs() const {
     return m_engine ? m_engine->totalDelayMs.load(std::memory_order_relaxed) : kDelayBeforeReadyMs;

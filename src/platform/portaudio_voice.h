@@ -30,6 +30,7 @@ public:
     void startSound(Millis at) override;
     void close() override;
     Millis playoutDelay() const override;
+    Millis leadTime() const override;
 
     // For measurements and tests.
     bool waitUntilReady(std::chrono::milliseconds timeout);  // false if it failed or timed out

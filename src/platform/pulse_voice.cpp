@@ -1,6 +1,7 @@
 #include "platform/pulse_voice.h"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -29,9 +30,13 @@ constexpr double kAheadMs = 100.0;
 // The server keeps this much of its own ahead of its output; the stream's buffer beyond that is
 // ours to rewrite.
 constexpr double kServerAheadMs = 5.0;
-// The server asks for more each time it has played this much; the queue is topped up then (and
-// whenever a note comes). Each wake-up of the audio thread costs more than the samples it renders.
+// The server asks for more each time it has played this much once its own part runs low. Each
+// wake-up of the audio thread costs more than the samples it renders.
 constexpr double kTopUpMs = 25.0;
+// The queue is kept far above what the server would ask for, so it asks only once the queue is
+// nearly dry. While notes are due the voice wakes itself this often instead and tops the queue
+// up, so that it never holds less than kAheadMs - kRefillMs against a stall.
+constexpr double kRefillMs = 25.0;
 // Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
 constexpr std::size_t kBlockFrames = 240;  // 5 ms
 constexpr auto kBlock = static_cast<std::int64_t>(kBlockFrames);
@@ -44,6 +49,11 @@ constexpr double kWakeMarginMs = 2.0;
 // How late the player may hand over a note and still have it sound on time. A busy window (a
 // 3 ms repaint in every yield) plus a thread that wakes late now and then needs more than 6 ms.
 constexpr double kSlackMs = 10.0;
+// How early the player may hand a note over. A stall of the program shorter than this plus the
+// slack goes unheard (the queue rides out longer ones, which shift the rest); the player prints a character that much
+// before it sounds, which at 20 wpm still falls in the silence between characters (156 ms). A
+// note this far ahead lands ~70 ms out, inside the queue, so it is still placed by rewriting.
+constexpr Millis kLeadMs = 50;
 constexpr double kDelayBeforeReadyMs = 120.0;
 // PipeWire runs its graph at up to 2048 frames a cycle (43 ms); a report running further past
 // the played position is a glitch of the moment, not the server's way of reading.
@@ -77,6 +87,9 @@ struct PulseVoice::Engine {
     pa_time_event* reportEvent = nullptr;
     pa_time_event* reconnectEvent = nullptr;
     bool reconnectArmed = false;
+    pa_time_event* topUpEvent = nullptr;
+    bool toppingUp = false;
+    std::int64_t notesUntil = 0;  // the sample at which the last note placed has ended
     int kick = -1;  // eventfd: the UI thread's only way to wake the audio thread
 
     SpscRing<Message, 256> queue;
@@ -136,6 +149,25 @@ struct PulseVoice::Engine {
     static void onUnderflow(pa_stream*, void* self) {
         Counters::add(static_cast<Engine*>(self)->counters.underflows);
     }
+    static void onTopUp(pa_mainloop_api* api, pa_time_event* t, const struct timeval*, void* self) {
+        auto* e = static_cast<Engine*>(self);
+        e->service();
+        // Idle between passages, the server's own requests are enough: nothing is due to sound.
+        // Nor while the server is lost: the timer outlives the connection it was made on.
+        if (e->context == nullptr || e->state.load(std::memory_order_relaxed) != State::Running ||
+            e->written > e->notesUntil + static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0)) {
+            api->time_restart(t, nullptr);
+            e->toppingUp = false;
+            return;
+        }
+        pa_context_rttime_restart(e->context, t, pa_rtclock_now() + static_cast<pa_usec_t>(kRefillMs * 1000));
+    }
+    void keepToppingUp() {
+        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(kRefillMs * 1000);
+        if (topUpEvent == nullptr) topUpEvent = pa_context_rttime_new(context, at, onTopUp, this);
+        else if (!toppingUp) pa_context_rttime_restart(context, topUpEvent, at);
+        toppingUp = topUpEvent != nullptr;
+    }
     static void onKick(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
         std::uint64_t count = 0;
         [[maybe_unused]] const auto n = ::read(fd, &count, sizeof count);
@@ -151,6 +183,7 @@ PulseVoice::Engine::~Engine() {
         if (kickEvent != nullptr) api->io_free(kickEvent);
         if (reportEvent != nullptr) api->time_free(reportEvent);
         if (reconnectEvent != nullptr) api->time_free(reconnectEvent);
+        if (topUpEvent != nullptr) api->time_free(topUpEvent);
         pa_threaded_mainloop_unlock(loop);
         pa_threaded_mainloop_stop(loop);
         pa_threaded_mainloop_free(loop);
@@ -233,6 +266,7 @@ void PulseVoice::Engine::resetPosition() {
     timeline = DacTimeline(kSampleRate);
     std::fill(checkpoints.begin(), checkpoints.end(), ToneSynth(kSampleRate));
     written = 0;
+    notesUntil = 0;
     maxSinkMs = 0;
     maxOverMs = 0;
     lastObserved = -1;
@@ -401,6 +435,9 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
         start = earliest + halfRamp;
     }
     Counters::add(counters.notes);
+    // While notes are due the queue is kept full against stalls of this program.
+    notesUntil = std::max(notesUntil, static_cast<std::int64_t>(start + m.counts * kMillisPerCount * kSampleRate / 1000.0));
+    keepToppingUp();
     timeline.holdUntil(start + m.counts * kMillisPerCount * kSampleRate / 1000.0);
     const auto rise = static_cast<std::int64_t>(std::floor(start - halfRamp));
     if (rise >= written) {
@@ -503,6 +540,8 @@ void PulseVoice::close() {
 Millis PulseVoice::playoutDelay() const {
     return m_engine ? m_engine->slackMs.load(std::memory_order_relaxed) : kSlackBeforeReady;
 }
+
+Millis PulseVoice::leadTime() const { return failed() ? 0 : kLeadMs; }
 
 double PulseVoice::totalDelayMs() const {
     return m_engine ? m_engine->totalDelayMs.load(std::memory_order_relaxed) : kDelayBeforeReadyMs;

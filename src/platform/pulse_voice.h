@@ -10,10 +10,10 @@
 namespace platform {
 
 // The sound voice on a sound server's own protocol (PulseAudio, or PipeWire's server for it).
-// The stream keeps about 0.1 s of sound queued in the server, so a stall of this program of up to
-// that long goes unheard. A note still sounds some 25 ms after its stamp: the queued sound is
-// silence or tones already placed, and a new note rewrites the part of the queue that the server
-// has not taken yet, from the note's rise on. The samples come from the same tone synthesizer as
+// The stream keeps about 0.1 s of sound queued in the server, and the player hands notes over
+// 50 ms early, so a stall of this program of up to 60 ms goes unheard. A note still sounds some
+// 25 ms after its stamp: the queued sound is silence or tones already placed, and a new note
+// rewrites the part of the queue that the server has not taken yet, from the note's rise on. The samples come from the same tone synthesizer as
 // everywhere, on the client library's own thread; the UI thread only enqueues a note and wakes
 // that thread. Without a server open() fails at once, and every call is silent. A server that
 // ran and went away (restarted, crashed) is looked for again once a second in the background;
@@ -32,6 +32,7 @@ public:
     void startSound(Millis at) override;
     void close() override;
     Millis playoutDelay() const override;
+    Millis leadTime() const override;
 
     bool waitUntilReady(std::chrono::milliseconds timeout);  // false if it failed or timed out
     bool ready() const;

@@ -18,6 +18,10 @@ struct SoundVoice {
     // How late, in ms, a note's `at` may be when startSound is called and still be sounded
     // in time. The player restarts its element timeline when it falls behind by more.
     virtual Millis playoutDelay() const { return 0; }
+    // How early, in ms, a note may be handed over before its `at`: the voice holds it until
+    // then. A player that keeps this far ahead of its notes rides out a stall of itself that long
+    // (plus the playout delay) unheard. 0: the voice wants each note at its moment.
+    virtual Millis leadTime() const { return 0; }
 };
 
 constexpr double kMillisPerCount = 3.0;

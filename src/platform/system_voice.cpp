@@ -41,6 +41,8 @@ Millis SystemVoice::playoutDelay() const {
     return m_direct ? m_device.playoutDelay() : m_server.playoutDelay();
 }
 
+Millis SystemVoice::leadTime() const { return m_direct ? m_device.leadTime() : m_server.leadTime(); }
+
 std::unique_ptr<SoundVoice> makeSystemVoice() { return std::make_unique<SystemVoice>(); }
 
 }  // namespace platform

@@ -19,6 +19,7 @@ public:
     void startSound(Millis at) override;
     void close() override;
     Millis playoutDelay() const override;
+    Millis leadTime() const override;
 
     bool usesServer() const { return !m_direct; }
 

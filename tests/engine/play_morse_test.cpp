@@ -195,3 +195,160 @@ TEST(PlayMorse, DisplayChangesApplyFromTheNextCharacter) {
 }
 
 }  // namespace
+
+// The player ahead of its notes by the voice's lead: a stall of the player is ridden out, and what
+// is printed is exactly what has been handed over.
+namespace {
+
+constexpr platform::Millis kLead = 50;
+constexpr platform::Millis kSlack = 10;
+constexpr int kDot20 = 13;  // 20 wpm
+
+struct Ahead : FakeKeyingWindow {
+    explicit Ahead(const QString& text, platform::Millis startAt = 0) : FakeKeyingWindow(text) {
+        values.timing = engine::Timing::fromDotLength(kDot20);
+        values.ToneFrequency = 667;
+        code = false;
+        fakeVoice.lead = kLead;
+        fakeVoice.delay = kSlack;
+        fakeClock.t = startAt;
+    }
+};
+
+Notes played(const QString& text, platform::Millis startAt = 0) {
+    Ahead w{text, startAt};
+    engine::PlayMorse(w);
+    return w.fakeVoice.notes;
+}
+
+// The number of notes the printed lines stand for (letters display: one character a line).
+std::size_t notesOf(const QStringList& printed, const engine::CodeTable& table) {
+    std::size_t n = 0;
+    for (const QString& line : printed) n += table.lookup(line == " " ? U' ' : line.toStdU32String()[0]).size();
+    return n;
+}
+
+TEST(PlayMorseAhead, NotesAreHandedOverALeadEarlyStampedWithTheirOwnMoments) {
+    Ahead w{"PARIS"};
+    engine::PlayMorse(w);
+    FakeKeyingWindow onTime{"PARIS"};  // a voice without a lead: each note at its moment
+    onTime.values.timing = w.values.timing;
+    onTime.values.ToneFrequency = 667;
+    engine::PlayMorse(onTime);
+
+    EXPECT_EQ(w.fakeVoice.notes, onTime.fakeVoice.notes);  // the same rhythm
+    ASSERT_EQ(w.fakeVoice.handedAt.size(), w.fakeVoice.notes.size());
+    EXPECT_EQ(w.fakeVoice.handedAt[0], w.fakeVoice.notes[0].at);  // the first at once: a click sounds soon
+    for (std::size_t k = 1; k < w.fakeVoice.notes.size(); ++k)
+        EXPECT_EQ(w.fakeVoice.handedAt[k], w.fakeVoice.notes[k].at - kLead) << "note " << k;
+    EXPECT_EQ(w.yields, onTime.yields);
+    EXPECT_EQ(w.fakeClock.t, onTime.fakeClock.t);  // the run still ends with its closing word space
+}
+
+TEST(PlayMorseAhead, AStallWithinTheLeadAndSlackLeavesEveryStampOnTheTimeline) {
+    // From the yield after the first note on (a hold-up before it only starts the run later).
+    struct Case { platform::Millis startAt; int atYield; platform::Millis stall; };
+    const platform::Millis nearWrap = 0xFFFFFFFFu - 400;
+    const Case cases[] = {
+        {0, 3, 40},  {0, 4, 40},  {0, 5, 40},  {0, 6, 55},  {0, 7, 40},
+        {0, 9, 60},  {0, 14, 60}, {0, 20, 40}, {nearWrap, 5, 40}, {nearWrap, 11, 60},
+    };
+    for (const auto& c : cases) {
+        const Notes steady = played("PARIS", c.startAt);
+        Ahead w{"PARIS", c.startAt};
+        w.atYield(c.atYield, [&] { w.fakeClock.t += c.stall; });  // the UI thread descheduled
+        engine::PlayMorse(w);
+        EXPECT_EQ(w.fakeVoice.notes, steady) << "stall of " << c.stall << " ms at yield " << c.atYield;
+    }
+}
+
+TEST(PlayMorseAhead, TenStallsSpreadOverAPassageMoveNothing) {
+    const Notes steady = played("PARIS PARIS");
+    Ahead w{"PARIS PARIS"};
+    w.everyYield([&] {
+        if (w.yields % 7 == 0 && w.yields <= 70) w.fakeClock.t += 40;
+    });
+    engine::PlayMorse(w);
+    EXPECT_EQ(w.fakeVoice.notes, steady);
+}
+
+TEST(PlayMorseAhead, ALongerStallShiftsTheRestOnceAndByNoMoreThanItself) {
+    for (int atYield : {3, 6, 10, 17}) {
+        const Notes steady = played("PARIS");
+        Ahead w{"PARIS"};
+        std::size_t before = 0;
+        w.atYield(atYield, [&] {
+            before = w.fakeVoice.notes.size();
+            w.fakeClock.t += 80;
+        });
+        engine::PlayMorse(w);
+        ASSERT_EQ(w.fakeVoice.notes.size(), steady.size());
+        ASSERT_GT(before, 0u);
+        ASSERT_LT(before, steady.size());
+        for (std::size_t k = 0; k < before; ++k) EXPECT_EQ(w.fakeVoice.notes[k], steady[k]);
+        const platform::Millis shift = w.fakeVoice.notes[before].at - steady[before].at;
+        EXPECT_GT(shift, 0u) << "yield " << atYield;
+        EXPECT_LE(shift, 80u);
+        for (std::size_t k = before; k < steady.size(); ++k)
+            EXPECT_EQ(w.fakeVoice.notes[k].at - steady[k].at, shift) << "yield " << atYield << " note " << k;
+    }
+}
+
+TEST(PlayMorseAhead, AfterAStopOrPauseTheNotesHandedOverAreThoseOfThePrintedCharacters) {
+    const QString text = "PARIS MORSE";
+    Ahead probe{text};
+    engine::PlayMorse(probe);
+    for (int n = 1; n <= probe.yields; ++n) {
+        {
+            Ahead w{text};
+            w.atYield(n, [&] { w.pressStop(); });
+            engine::PlayMorse(w);
+            EXPECT_EQ(w.fakeVoice.notes.size(), notesOf(w.printed, w.values.codeTable)) << "Stop at yield " << n;
+        }
+        {
+            Ahead w{text};
+            w.status = engine::kPlayingTextFile;  // turns to "Paused" once the player waits
+            std::size_t notesWhilePaused = 0, linesWhilePaused = 0;
+            w.atYield(n, [&] { w.pressPause(); });
+            w.everyYield([&] {
+                if (w.status != engine::kPaused) return;
+                notesWhilePaused = w.fakeVoice.notes.size();
+                linesWhilePaused = notesOf(w.printed, w.values.codeTable);
+                w.pressContinue();
+            });
+            engine::PlayMorse(w);
+            EXPECT_EQ(notesWhilePaused, linesWhilePaused) << "Pause at yield " << n;
+            EXPECT_EQ(w.fakeVoice.notes.size(), probe.fakeVoice.notes.size()) << "Pause at yield " << n;  // none lost
+        }
+    }
+}
+
+TEST(PlayMorseAhead, ToneAndDisplayChangesApplyFromTheNextCharacterAsHandedOver) {
+    Ahead w{"AB"};
+    w.code = true;
+    w.atYield(3, [&] {  // after A's dot, while its dash is still to come
+        w.values.ToneFrequency = 1000;
+        w.letters = false;
+    });
+    engine::PlayMorse(w);
+    ASSERT_EQ(w.fakeVoice.notes.size(), 2u + 4u + 1u);
+    EXPECT_EQ(w.fakeVoice.notes[0].hz, 667);
+    EXPECT_EQ(w.fakeVoice.notes[1].hz, 667);  // A's dash: the character in progress keeps its tone
+    for (std::size_t k = 2; k < 6; ++k) EXPECT_EQ(w.fakeVoice.notes[k].hz, 1000) << k;
+    EXPECT_EQ(w.printed, (QStringList{"A = .-", "-...", " "}));
+}
+
+TEST(PlayMorseAhead, ARunStartedInAYieldBeginsAfterTheToneStillSounding) {
+    Ahead w{"EE"};
+    w.atYield(3, [&] {  // right after E's dot was handed over, 50 ms before its 78 ms are up
+        w.values.PlayText = U"T";
+        engine::PlayMorse(w);
+    });
+    engine::PlayMorse(w);
+    ASSERT_GE(w.fakeVoice.notes.size(), 2u);
+    EXPECT_EQ(w.fakeVoice.notes[0], (fakes::Note{667, 13, 0}));
+    EXPECT_EQ(w.fakeVoice.notes[1].hz, 667);
+    EXPECT_GE(w.fakeVoice.notes[1].at, 39u);  // not on top of the dot (13 counts: 39 ms)
+}
+
+}  // namespace

@@ -12,9 +12,11 @@ TEST(PulseVoice, PlaysEAsOneToneOfTheRightFrequencyAndLength) {
 
 TEST(PulseVoice, APassageDecodesBackWithItsElementLengths) {
     const auto take = voice_checks::expectPassageDecodesBack<platform::PulseVoice>();
-    // Every note is due well inside the 0.1 s already queued: each one went in by rewriting
-    // queued sound, which is the path that gives a click its tone within some 25 ms.
-    EXPECT_EQ(take.stats.rewrites, take.stats.notes);
+    // The first note, handed over at its moment, is due well inside the 0.1 s already queued and
+    // went in by rewriting queued sound: the path that gives a click its tone within some 25 ms.
+    // The later ones come the player's lead early, and some land beyond what is queued yet.
+    EXPECT_GE(take.stats.rewrites, 1u);
+    EXPECT_LE(take.stats.rewrites, take.stats.notes);
 }
 
 TEST(PulseVoice, ANoteSoundsSoonAfterItsStampWhileMuchStaysQueued) {

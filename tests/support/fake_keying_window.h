@@ -16,6 +16,7 @@ public:
     explicit FakeKeyingWindow(const QString& text = {}) {
         values.PlayText = engine::toText(text);
         values.codeTable.build();
+        fakeVoice.clock = &fakeClock;
     }
 
     engine::SharedValues values;

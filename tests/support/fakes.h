@@ -33,7 +33,11 @@ public:
     bool opened = false;
     int closes = 0;
     platform::Millis delay = 0;
+    platform::Millis lead = 0;
     Notes notes;
+    // The clock's reading at each startSound, when a clock was given.
+    platform::Clock* clock = nullptr;
+    std::vector<platform::Millis> handedAt;
 
     bool open() override { return opened = true; }
     void setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) override {
@@ -46,9 +50,11 @@ public:
         // Only voice 1 with a whole-hertz frequency is ever meant to be queued.
         if (m_voice == 1 && m_lowBits == 0) notes.push_back({m_hz, m_counts, at});
         else notes.push_back({-1, -1, at});
+        if (clock != nullptr) handedAt.push_back(clock->now());
     }
     void close() override { ++closes; }
     platform::Millis playoutDelay() const override { return delay; }
+    platform::Millis leadTime() const override { return lead; }
 
 private:
     int m_voice = 0;
