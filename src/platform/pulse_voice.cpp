@@ -3,13 +3,17 @@
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,6 +71,7 @@ constexpr Millis kSlackBeforeReady = 5;
 // A server that was lost is looked for again this often, in the background: a server that
 // never comes back costs one failed connect a second.
 constexpr pa_usec_t kReconnectUsec = 1'000'000;
+constexpr pa_usec_t kSocketSettleUsec = 50'000;
 
 }  // namespace
 
@@ -91,6 +96,11 @@ struct PulseVoice::Engine {
     bool toppingUp = false;
     std::int64_t notesUntil = 0;  // the sample at which the last note placed has ended
     int kick = -1;  // eventfd: the UI thread's only way to wake the audio thread
+    // The server's socket being made again is the sign that a lost server is back: a try then
+    // saves waiting for the once-a-second timer.
+    int socketWatch = -1;
+    pa_io_event* socketEvent = nullptr;
+    std::string socketName;
 
     SpscRing<Message, 256> queue;
     Counters counters;
@@ -135,6 +145,7 @@ struct PulseVoice::Engine {
     void renderTo(std::int64_t end);
     void write(std::int64_t from, std::size_t frames);
     void fail();
+    void watchSocket();
 
     static void onContext(pa_context* c, void* self);
     static void onStream(pa_stream* s, void* self);
@@ -146,6 +157,7 @@ struct PulseVoice::Engine {
     static void onTiming(pa_stream* s, void* self);
     static void onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
     static void onReconnectTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
+    static void onSocketMade(pa_mainloop_api* api, pa_io_event* ev, int fd, pa_io_event_flags_t, void* self);
     static void onUnderflow(pa_stream*, void* self) {
         Counters::add(static_cast<Engine*>(self)->counters.underflows);
     }
@@ -184,11 +196,13 @@ PulseVoice::Engine::~Engine() {
         if (reportEvent != nullptr) api->time_free(reportEvent);
         if (reconnectEvent != nullptr) api->time_free(reconnectEvent);
         if (topUpEvent != nullptr) api->time_free(topUpEvent);
+        if (socketEvent != nullptr) api->io_free(socketEvent);
         pa_threaded_mainloop_unlock(loop);
         pa_threaded_mainloop_stop(loop);
         pa_threaded_mainloop_free(loop);
     }
     if (kick >= 0) ::close(kick);
+    if (socketWatch >= 0) ::close(socketWatch);
 }
 
 bool PulseVoice::Engine::start() {
@@ -199,6 +213,7 @@ bool PulseVoice::Engine::start() {
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
     if (!connect()) return false;
     kickEvent = api->io_new(api, kick, PA_IO_EVENT_INPUT, onKick, this);
+    watchSocket();
     timeval first{};
     pa_timeval_add(pa_gettimeofday(&first), kReportStartingUsec);
     reportEvent = api->time_new(api, &first, onReportTime, this);
@@ -251,6 +266,54 @@ void PulseVoice::Engine::fail() {
         reconnectEvent = api->time_new(api, &at, onReconnectTime, this);
     else
         api->time_restart(reconnectEvent, &at);
+}
+
+// The socket the client library connects to: the one PULSE_SERVER names, else the user's own.
+// Servers named otherwise (over the network, several) are only looked for on the timer.
+void PulseVoice::Engine::watchSocket() {
+    std::string path;
+    if (const char* server = std::getenv("PULSE_SERVER"); server != nullptr && *server != '\0') {
+        const std::string named(server);
+        if (named.rfind("unix:", 0) == 0) path = named.substr(5);
+        else if (named.front() == '/') path = named;
+        if (path.find(' ') != std::string::npos) path.clear();
+    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+        path = std::string(runtime) + "/pulse/native";
+    }
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) return;
+    socketWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (socketWatch < 0) return;
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    if (::inotify_add_watch(socketWatch, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+        ::close(socketWatch);
+        socketWatch = -1;
+        return;
+    }
+    socketName = path.substr(slash + 1);
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+    socketEvent = api->io_new(api, socketWatch, PA_IO_EVENT_INPUT, onSocketMade, this);
+}
+
+void PulseVoice::Engine::onSocketMade(pa_mainloop_api* api, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+    auto* e = static_cast<Engine*>(self);
+    alignas(inotify_event) char buffer[4096];
+    bool made = false;
+    for (;;) {
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && e->socketName == event->name) made = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (!made || e->state.load() != State::Lost || e->reconnectEvent == nullptr) return;
+    // The socket is bound just before the server listens on it: try a moment later.
+    timeval at{};
+    pa_timeval_add(pa_gettimeofday(&at), kSocketSettleUsec);
+    api->time_restart(e->reconnectEvent, &at);
+    e->reconnectArmed = true;
 }
 
 void PulseVoice::Engine::onReconnectTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {

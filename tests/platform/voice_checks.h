@@ -198,7 +198,8 @@ void expectServerRestartIsHeardAgain() {
     EXPECT_GE(played, 2.340 - 0.001);
     EXPECT_LT(played, 2.340 + 0.15);
 
-    const double wait = back.load() + 2.5 - steadyNow();
+    // A server that is back is heard from the next note that starts 2 s later.
+    const double wait = back.load() + 2.0 - steadyNow();
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     EXPECT_TRUE(voice.ready());
     MonitorRecording recording;
