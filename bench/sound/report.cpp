@@ -249,6 +249,23 @@ public:
         }
         it->cells[column] = {value, met};
     }
+    // The rows whose figure begins with one of `figures`, value and verdict in one cell.
+    void printShort(const std::vector<Setup>& setups, const std::vector<std::string>& figures) const {
+        std::printf("| figure | target |");
+        for (const auto& s : setups) std::printf(" %s |", s.label.c_str());
+        std::printf("\n|---|---|");
+        for (std::size_t k = 0; k < setups.size(); ++k) std::printf("---|");
+        std::printf("\n");
+        for (const std::string& f : figures)
+            for (const Row& r : m_rows) {
+                if (r.figure.rfind(f, 0) != 0) continue;
+                std::printf("| %s | %s |", r.figure.c_str(), r.target.c_str());
+                for (const Cell& c : r.cells)
+                    std::printf(" %s%s |", c.value.empty() ? "-" : c.value.c_str(), !c.met ? "" : (*c.met ? ", met" : ", NOT MET"));
+                std::printf("\n");
+            }
+        std::printf("\n");
+    }
     void print(const std::vector<Setup>& setups) const {
         std::printf("| figure | target |");
         for (const auto& s : setups) std::printf(" %s | |", s.label.c_str());
@@ -398,7 +415,7 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
 
     const Measured stress = measure(dir, "stress", false);
     const auto stressRun = readDriver(dir + "/stress.notes");
-    set("7. dropouts, 31 s passage, two cores kept at 100 %", "0",
+    set("7. dropouts, 31 s passage, two cores kept at 100 % (normal priority)", "0",
         stress.ok ? fmt2("%.0f (stream underflows %.0f)", stress.dropouts, stressRun->values.at("underflows")) : "no recording",
         stress.ok && stress.dropouts == 0);
     set("7.   rhythm in that run: worst edge off the timeline", "", stress.ok ? fmt("%.3f ms", stress.rhythmMaxMs) : "-", std::nullopt);
@@ -446,7 +463,7 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
 
     const Measured all = measure(dir, "allcores", false);
     const QString loops = readText(dir + "/allcores.loops");
-    set("10. every core busy (one busy loop per core), 60 s passage: dropouts", "0",
+    set("10. every core busy (one busy loop per core, normal priority), 60 s passage: dropouts", "0",
         all.ok ? fmt("%.0f", all.dropouts) + " (" + loops.toStdString() + " loops)" : "no recording", all.ok && all.dropouts == 0);
     set("10.   worst edge off the ideal rhythm in that run", "<= 0.1 ms", all.idealOk ? fmt("%.3f ms", all.idealMaxMs) : "-",
         all.idealOk && all.idealMaxMs <= 0.1);
@@ -474,6 +491,10 @@ int main(int argc, char** argv) {
 
     Table table(setups.size());
     for (std::size_t k = 0; k < setups.size(); ++k) measureSetup(table, k, setups[k], baseClick);
+    // In short, first: what a listener notices, on each set-up.
+    table.printShort(setups, {"1. rhythm, 20 wpm", "3. rise", "3. dropouts", "3. keyed spectrum strongest",
+                              "6. latency: Alt+M", "9. ten 40 ms", "9.   text decoded", "9. one 80 ms", "9.   at most",
+                              "10. every core", "10.   worst"});
     table.print(setups);
     std::printf("\nThe driver is dittley_sound_driver (real PlayMorse, SteadyClock, the program's voice; headless\n"
                 "window pumping Qt events in each yield); the whole program is dittley itself, played from its\n"
