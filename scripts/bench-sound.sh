@@ -61,7 +61,8 @@ if [ "${1:-}" = "--runs" ]; then
     fi
     if [ "$name" = hz1000 ] && [ "${DITTLEY_SOUND_SERVER:-}" = pipewire ]; then
       # The quantum the graph runs at while the voice plays: one profiler line per cycle.
-      ( sleep 3; timeout 2 pw-profiler -o "$work/profiler.log" >/dev/null 2>&1 || true
+      # (It leaves plot files in its working folder.)
+      ( sleep 3; cd "$work" && { timeout 2 pw-profiler -o "$work/profiler.log" >/dev/null 2>&1 || true; }
         awk '{print $4}' "$work/profiler.log" | sort -n | awk '{v[NR]=$1} END{if (NR) printf "%.0f\n", v[int((NR+1)/2)] * 48000 / 1e6}' \
           >"$work/quantum.txt" ) &
       local profiler=$!
@@ -153,7 +154,7 @@ machine="$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the en
 {
   echo "# Sound quality"
   echo
-  echo "Measured $started with \`bash scripts/bench-sound.sh ${*:-}\` on $machine."
+  echo "Measured $started with \`bash scripts/bench-sound.sh${*:+ $*}\` on $machine."
   echo
   cat "$work/table.md"
   echo
