@@ -67,6 +67,7 @@ struct Measured {
     double idealShiftedMaxMs = 0;     // one step of the lag allowed, anywhere
     double idealShiftMs = 0;          // the size of that step
     std::string decoded, text;
+    std::string idealWhy;  // why there is no ideal-rhythm figure
 };
 
 constexpr double kOffsets[4] = {-600, -300, 300, 600};
@@ -188,6 +189,9 @@ Measured measure(const QString& dir, const QString& name, bool spectrum) {
             }
         }
         m.idealOk = true;
+    } else if (!pairs.empty()) {
+        // Each note is one element of the text: a timeline that differs cannot be held against it.
+        m.idealWhy = "timeline of " + std::to_string(run->notes.size()) + " notes, text of " + std::to_string(ideal.size()) + " elements";
     }
 
     if (spectrum) {
@@ -446,7 +450,8 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
     const Measured stall10 = measure(dir, "stall10", false);
     const Stalls s10 = readStalls(dir + "/stall10.stalls");
     set("9. ten 40 ms stops of the driver (SIGSTOP) in a 31 s passage: worst edge off the ideal rhythm", "<= 0.1 ms",
-        stall10.idealOk ? fmt("%.3f ms", stall10.idealMaxMs) + fmt(" (%.0f dropouts)", stall10.dropouts) : "no recording",
+        stall10.idealOk ? fmt("%.3f ms", stall10.idealMaxMs) + fmt(" (%.0f dropouts)", stall10.dropouts)
+                        : (stall10.idealWhy.empty() ? "no recording" : stall10.idealWhy),
         stall10.idealOk && stall10.idealMaxMs <= 0.1);
     std::string heard = "-";
     if (stall10.ok) heard = stall10.decoded == stall10.text ? "as played" : QStringLiteral("\"%1\"").arg(QString::fromStdString(stall10.decoded).left(40)).toStdString();
@@ -458,14 +463,15 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
     set("9. one 80 ms stop in a 10 s passage: dropouts", "0", stall80.ok ? fmt("%.0f", stall80.dropouts) : "no recording",
         stall80.ok && stall80.dropouts == 0);
     set("9.   at most that one shift: the shift; worst edge with it allowed", "shift <= the stop, worst <= 0.1 ms",
-        stall80.idealOk ? fmt2("%+.1f ms; %.3f ms", stall80.idealShiftMs, stall80.idealShiftedMaxMs) + fmt(" (stop %.1f ms)", s80.longest) : "-",
+        stall80.idealOk ? fmt2("%+.1f ms; %.3f ms", stall80.idealShiftMs, stall80.idealShiftedMaxMs) + fmt(" (stop %.1f ms)", s80.longest)
+                        : (stall80.idealWhy.empty() ? "-" : stall80.idealWhy),
         stall80.idealOk && stall80.idealShiftedMaxMs <= 0.1 && std::abs(stall80.idealShiftMs) <= s80.longest + 0.1);
 
     const Measured all = measure(dir, "allcores", false);
     const QString loops = readText(dir + "/allcores.loops");
     set("10. every core busy (one busy loop per core, normal priority), 60 s passage: dropouts", "0",
         all.ok ? fmt("%.0f", all.dropouts) + " (" + loops.toStdString() + " loops)" : "no recording", all.ok && all.dropouts == 0);
-    set("10.   worst edge off the ideal rhythm in that run", "<= 0.1 ms", all.idealOk ? fmt("%.3f ms", all.idealMaxMs) : "-",
+    set("10.   worst edge off the ideal rhythm in that run", "<= 0.1 ms", all.idealOk ? fmt("%.3f ms", all.idealMaxMs) : (all.idealWhy.empty() ? "-" : all.idealWhy),
         all.idealOk && all.idealMaxMs <= 0.1);
 }
 
