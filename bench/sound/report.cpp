@@ -354,10 +354,28 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
     {
         const QStringList f = readText(dir + "/w20.offset").split(' ');
         if (f.size() >= 5)
-            set("0. recorder's time base (chunk arrival) minus PortAudio's capture times; chunk; arrival spread p1-p99", "",
-                fmt2("%+.2f ms; %.0f frames", (f[0].toDouble() - f[2].toDouble()) * 1000, f[3].toDouble()) +
-                    fmt("; %.2f ms", f[4].toDouble()),
-                std::nullopt);
+            set("0. recorder's time base (chunk arrival) minus PortAudio's capture times, 20 wpm run; chunk", "",
+                fmt2("%+.2f ms; %.0f frames", (f[0].toDouble() - f[2].toDouble()) * 1000, f[3].toDouble()), std::nullopt);
+    }
+    {
+        // A recording that lost samples (the server or the recorder fell behind) has chunks that
+        // arrive later and later against their place: one offset then cannot map it, and that
+        // run's figures say nothing about the voice.
+        double worst = 0;
+        QString where;
+        bool overflow = false;
+        for (const char* name : {"w20", "w15", "w10", "w5", "hz333", "hz1000", "repaint", "stall10", "stall80", "stress",
+                                    "allcores", "program"}) {
+            const QStringList f = readText(dir + "/" + name + ".offset").split(' ');
+            if (f.size() < 5) continue;
+            overflow = overflow || f[1] == "1";
+            if (f[4].toDouble() > worst) {
+                worst = f[4].toDouble();
+                where = name;
+            }
+        }
+        set("0. every recording continuous: worst spread of chunk arrivals (p1-p99)", "< 30 ms, no overflow",
+            fmt("%.2f ms (", worst) + where.toStdString() + (overflow ? "; overflow)" : ")"), worst < 30 && !overflow);
     }
 
     // 1, 2, 3, 4 at 20 wpm 667 Hz; rhythm at the other speeds.
@@ -498,7 +516,7 @@ int main(int argc, char** argv) {
     Table table(setups.size());
     for (std::size_t k = 0; k < setups.size(); ++k) measureSetup(table, k, setups[k], baseClick);
     // In short, first: what a listener notices, on each set-up.
-    table.printShort(setups, {"1. rhythm, 20 wpm", "3. rise", "3. dropouts", "3. keyed spectrum strongest",
+    table.printShort(setups, {"0. every recording", "1. rhythm, 20 wpm", "3. rise", "3. dropouts", "3. keyed spectrum strongest",
                               "6. latency: Alt+M", "9. ten 40 ms", "9.   text decoded", "9. one 80 ms", "9.   at most",
                               "10. every core", "10.   worst"});
     table.print(setups);
