@@ -31,7 +31,9 @@ hz=$(getconf CLK_TCK)
 out=${1:-}
 tools="$BUILD/bench/sound"
 if [ -n "$out" ] && [ -x "$tools/dittley_click" ] && [ -x "$tools/dittley_sound_recorder" ]; then
-  "$tools/dittley_sound_recorder" "$out/program.f32" "$out/program.offset" 10 2>"$out/program.recorder.log" &
+  # The recorder at real-time priority, as the sound benchmark's others (the program is not).
+  rt=(); [ "$(id -u)" -eq 0 ] && rt=(chrt -f 20)
+  "${rt[@]}" "$tools/dittley_sound_recorder" "$out/program.f32" "$out/program.offset" 10 2>"$out/program.recorder.log" &
   recorder=$!
   for _ in $(seq 200); do [ -e "$out/program.f32.started" ] && break; sleep 0.02; done
   sleep 0.6  # the recorder's clock offset is averaged from half a second on

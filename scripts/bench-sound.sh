@@ -1,27 +1,75 @@
 #!/usr/bin/env bash
-# The sound-quality benchmark. Builds what it needs (Release), starts a private sound server with
-# a null sink, plays passages through the real tone player and PortAudio voice, records the
-# server's monitor, and prints the figures with their targets; the table also goes to
-# docs/sound-quality.md. Takes about six minutes. Not part of the test command.
+# The sound-quality benchmark. Builds what it needs (Release), and on each of three sound set-ups
+# (a private PulseAudio, a private PipeWire at quantum 256, the same at quantum 1024, each with
+# a null sink) plays passages through the real tone player and the program's voice, records the
+# server's monitor, and prints the figures with their targets, the set-ups side by side; the
+# table also goes to docs/sound-quality.md. Takes about 18 minutes. Not part of the test command.
+#   bash scripts/bench-sound.sh [pa] [pw256] [pw1024]      (default: all three, in that order)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=build/bench
+tools=$build/bench/sound
 
 if [ "${1:-}" = "--runs" ]; then
-  # Inside the private server (with_pulse.sh): every run, one after another.
+  # Inside one private server (with_pulse.sh or with_pipewire.sh): every run, one after another.
   work=$2
-  driver=$build/bench/sound/dittley_sound_driver
-  recorder=$build/bench/sound/dittley_sound_recorder
   paris() { local s=""; for _ in $(seq "$1"); do s+="PARIS "; done; printf '%s' "${s% }"; }
+  root_user() { [ "$(id -u)" -eq 0 ]; }
+  # As a desktop runs them: the server (set by its script) and the recorder at real-time
+  # priority, the program at normal priority. The stall tool sits above them all, so that its
+  # stops last what they should.
+  rt20=() rt30=()
+  if root_user; then rt20=(chrt -f 20) rt30=(chrt -f 30); fi
+  policy() { chrt -p "$1" 2>/dev/null | awk -F': ' '/policy/{p=$2} /priority/{print p " " $2}' | sed 's/^SCHED_//'; }
+  server_pids() {  # "<pid> <name>" of the sound server's processes, PipeWire's too when it runs
+    ps -p "$DITTLEY_PULSE_PID" -o pid=,comm=
+    if [ "${DITTLEY_SOUND_SERVER:-}" = pipewire ]; then
+      ps --ppid "$PPID" -o pid=,comm= | awk '$2 == "pipewire"'
+    fi
+  }
 
-  record_and_play() {  # <name> <text> <dot length> <hz> [repaint ms]
+  pactl info | awk -F': ' '/^Server Name/{n=$2} /^Server Version/{v=$2} END{print n " " v}' >"$work/server.txt"
+  if [ -n "${DITTLEY_BENCH_FORCE_QUANTUM:-}" ]; then
+    # Pins the quantum, so that the column means the same on a virtual machine (whose stock
+    # PipeWire raises the minimum to 1024) as on bare metal.
+    pw-metadata -n settings 0 clock.force-quantum "$DITTLEY_BENCH_FORCE_QUANTUM" >/dev/null
+  fi
+
+  # <name> <text> <dot length> <hz> [repaint ms]. STALLS="<count> <ms> <span s> <seed>" stops
+  # the driver process that often while it plays.
+  record_and_play() {
     local name=$1; shift
-    "$recorder" "$work/$name.f32" "$work/$name.offset" 120 2>"$work/$name.recorder.log" &
+    "${rt20[@]}" "$tools/dittley_sound_recorder" "$work/$name.f32" "$work/$name.offset" 120 \
+      2>"$work/$name.recorder.log" &
     local rec=$!
     for _ in $(seq 200); do [ -e "$work/$name.f32.started" ] && break; sleep 0.02; done
     sleep 0.3
-    "$driver" "$work/$name.notes" "$@"
+    "$tools/dittley_sound_driver" "$work/$name.notes" "$@" &
+    local driver=$! staller=""
+    if [ -n "${STALLS:-}" ]; then
+      # shellcheck disable=SC2086  # four numbers
+      "${rt30[@]}" "$tools/dittley_stall" "$driver" "$work/$name.notes.playing" $STALLS "$work/$name.stalls" &
+      staller=$!
+    fi
+    if [ "$name" = w20 ]; then
+      local line="" p n
+      while read -r p n; do line+="$n $(policy "$p"), "; done < <(server_pids)
+      line+="recorder $(policy "$rec"), player $(policy "$driver") (the program's too)"
+      root_user && line+=", stall tool FIFO 30"
+      echo "$line" >"$work/priority.txt"
+    fi
+    if [ "$name" = hz1000 ] && [ "${DITTLEY_SOUND_SERVER:-}" = pipewire ]; then
+      # The quantum the graph runs at while the voice plays: one profiler line per cycle.
+      # (It leaves plot files in its working folder.)
+      ( sleep 3; cd "$work" && { timeout 2 pw-profiler -o "$work/profiler.log" >/dev/null 2>&1 || true; }
+        awk '{print $4}' "$work/profiler.log" | sort -n | awk '{v[NR]=$1} END{if (NR) printf "%.0f\n", v[int((NR+1)/2)] * 48000 / 1e6}' \
+          >"$work/quantum.txt" ) &
+      local profiler=$!
+    fi
+    wait "$driver"
+    [ -n "$staller" ] && { wait "$staller" || echo "  $name: the stall tool failed" >&2; }
+    [ -n "${profiler:-}" ] && wait "$profiler"
     sleep 0.4
     touch "$work/$name.f32.stop"
     wait "$rec"
@@ -36,10 +84,21 @@ if [ "${1:-}" = "--runs" ]; then
   record_and_play hz1000 "$(paris 4)" 13 1000
   record_and_play repaint "$(paris 5)" 13 667 3
 
-  # Two other processes keep two cores busy for the whole 60 s passage.
+  # Ten 40 ms stops spread over the 31 s passage; one 80 ms stop in a 10 s one.
+  STALLS="10 40 30 12" record_and_play stall10 "$(paris 13)" 13 667
+  STALLS="1 80 9 80" record_and_play stall80 "$(paris 4)" 13 667
+
+  # Two other processes keep two cores busy for a 31 s passage.
   burners=()
   for _ in 1 2; do bash -c 'while :; do :; done' & burners+=($!); done
-  record_and_play stress "$(paris 26)" 13 667
+  record_and_play stress "$(paris 13)" 13 667
+  kill "${burners[@]}"; wait "${burners[@]}" 2>/dev/null || true
+
+  # Every core busy for a 60 s passage.
+  burners=()
+  for _ in $(seq "$(nproc)"); do bash -c 'while :; do :; done' & burners+=($!); done
+  nproc >"$work/allcores.loops"
+  record_and_play allcores "$(paris 26)" 13 667
   kill "${burners[@]}"; wait "${burners[@]}" 2>/dev/null || true
 
   # The whole program, window and all, playing 30 s.
@@ -50,28 +109,53 @@ if [ "${1:-}" = "--runs" ]; then
   # Last, because it ends the server: stop it 3 s into a passage.
   ( sleep 3.5; kill -9 "$DITTLEY_PULSE_PID" ) &
   killer=$!
-  "$driver" "$work/loss.notes" "$(paris 4)" 13 667
+  "$tools/dittley_sound_driver" "$work/loss.notes" "$(paris 4)" 13 667
   wait "$killer" || true
   echo "  loss done" >&2
   exit 0
 fi
 
+setups=("$@")
+[ ${#setups[@]} -gt 0 ] || setups=(pa pw256 pw1024)
+for s in "${setups[@]}"; do
+  case $s in pa | pw256 | pw1024) ;; *) echo "usage: $0 [pa] [pw256] [pw1024]" >&2; exit 2 ;; esac
+done
+
 bash scripts/install-deps.sh
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DDITTLEY_TESTS=OFF -DDITTLEY_BENCH=ON >/dev/null
-cmake --build $build -j 8 --target dittley dittley_sound_driver dittley_sound_recorder dittley_sound_report dittley_click >/dev/null
+cmake --build $build -j 8 --target dittley dittley_sound_driver dittley_sound_recorder dittley_sound_report \
+  dittley_click dittley_stall >/dev/null
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# DITTLEY_BENCH_KEEP=1 keeps the recordings and timelines, to look into a figure.
+trap 'if [ -n "${DITTLEY_BENCH_KEEP:-}" ]; then echo "Runs kept in $work" >&2; else rm -rf "$work"; fi' EXIT
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
-echo "Playing and recording (about five minutes)..." >&2
-bash tests/support/with_pulse.sh bash "$root/scripts/bench-sound.sh" --runs "$work"
-$build/bench/sound/dittley_sound_report "$work" | tee "$work/table.md"
+columns=()
+for s in "${setups[@]}"; do
+  mkdir -p "$work/$s"
+  runs=(bash "$root/scripts/bench-sound.sh" --runs "$work/$s")
+  case $s in
+    pa) echo "PulseAudio: playing and recording (about six minutes)..." >&2
+        bash tests/support/with_pulse.sh "${runs[@]}"
+        columns+=("PulseAudio=$work/$s") ;;
+    pw256) echo "PipeWire at quantum 256: playing and recording (about six minutes)..." >&2
+        DITTLEY_BENCH_FORCE_QUANTUM=256 bash tests/support/with_pipewire.sh "${runs[@]}"
+        columns+=("PipeWire, quantum 256=$work/$s") ;;
+    pw1024) echo "PipeWire at quantum 1024: playing and recording (about six minutes)..." >&2
+        # As PipeWire's stock virtual-machine setting and users who save power set it.
+        DITTLEY_PW_QUANTUM=1024 bash tests/support/with_pipewire.sh "${runs[@]}"
+        columns+=("PipeWire, quantum 1024=$work/$s") ;;
+  esac
+done
+# Figures of the program that need no sound set-up go here, before the table is written.
+
+$tools/dittley_sound_report "${columns[@]}" | tee "$work/table.md"
 
 machine="$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 {
   echo "# Sound quality"
   echo
-  echo "Measured $started with \`bash scripts/bench-sound.sh\` on $machine."
+  echo "Measured $started with \`bash scripts/bench-sound.sh${*:+ $*}\` on $machine."
   echo
   cat "$work/table.md"
   echo

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/code_table.h"
+#include "engine/timing.h"
 
 namespace bench {
 
@@ -219,6 +220,32 @@ Signal idealKeying(const std::vector<KeyedNote>& notes, double hz, double rate, 
         }
     }
     return x;
+}
+
+std::vector<std::pair<double, double>> idealRhythm(const std::u32string& text, int dotLength) {
+    std::vector<std::pair<double, double>> edges;
+    if (dotLength <= 0) return edges;
+    engine::CodeTable table;
+    table.build();
+    const auto t = engine::Timing::fromDotLength(static_cast<std::int16_t>(dotLength));
+    double at = 0;
+    const std::u32string played = text + U' ';
+    for (const char32_t c : played) {
+        for (const char element : table.lookup(c)) {
+            if (element == '.') {
+                edges.emplace_back(at, at + t.DotLength * 0.003);
+                at += t.DotWait / 1000.0;
+            } else if (element == '-') {
+                edges.emplace_back(at, at + t.DashLength * 0.003);
+                at += t.DashWait / 1000.0;
+            } else {
+                edges.emplace_back(at, at);
+                at += t.RestWait / 1000.0;
+            }
+        }
+        at += t.LetterWait / 1000.0;
+    }
+    return edges;
 }
 
 std::string decode(const std::vector<Tone>& tones) {

@@ -4,6 +4,7 @@
 #include <complex>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -54,6 +55,11 @@ struct KeyedNote {
 };
 // Ideal keying of a steady sine: 5 ms raised-cosine edges centred on each nominal edge.
 Signal idealKeying(const std::vector<KeyedNote>& notes, double hz, double rate, std::size_t length, double amplitude);
+
+// Where standard keying of `text` at dot length u (3 ms counts) puts each element's edges, in
+// seconds from the first element: one entry per element, rests included (their two edges are
+// the same moment), as a player sends them, with the word space it plays after the last character.
+std::vector<std::pair<double, double>> idealRhythm(const std::u32string& text, int dotLength);
 
 // The text the tones spell, with a blank for each word gap: dots and dashes by their length
 // against the shortest tone, gaps against the same unit.

@@ -2,12 +2,14 @@
 // headless window whose yield pumps the Qt event loop, and writes the player's element timeline
 // and what the run cost: the benchmark's stand-in for the program.
 //   dittley_sound_driver <out.txt> <text> <dot length u> <hz> [repaint ms per yield]
+// <out.txt>.playing appears the moment the passage starts, for a tool that stalls this process.
 #include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -73,6 +75,8 @@ int play(int argc, char** argv) {
     w.code = false;
     w.letters = false;
 
+    const std::string playing = std::string(argv[1]) + ".playing";
+    if (FILE* f = std::fopen(playing.c_str(), "w")) std::fclose(f);
     const double cpu0 = cpuSeconds();
     const double call = steadyNow();
     engine::PlayMorse(w);
@@ -95,6 +99,8 @@ int play(int argc, char** argv) {
                  w.longestBetweenYields);
     std::fprintf(out, "close_ms %.3f\nrepaint_ms %s\nrewrites %llu\n", closeMs, argc > 5 ? argv[5] : "0",
                  static_cast<unsigned long long>(stats.rewrites));
+    // What was asked for, so the recording can also be held against the ideal rhythm of the text.
+    std::fprintf(out, "dot %s\ntext %s\n", argv[3], argv[2]);
     for (const auto& n : w.recorder.notes) std::fprintf(out, "note %u %.3f %d %.6f\n", n.at, n.hz, n.counts, n.calledAt);
     std::fclose(out);
     return 0;

@@ -1,13 +1,25 @@
 // Records the default input (the null sink's monitor) as mono float samples, and puts them on
-// the steady clock: every callback carries the capture time PortAudio reports for its first
-// sample, moved from PortAudio's clock to the steady clock at the moment of the callback. The
-// monitor hands a sample over when the server renders it, so that is the moment the sample left
-// the server. The sample clock of the null sink is the system's monotonic clock, so one offset
-// (the mean over all callbacks after the first half second) maps every sample.
+// the steady clock.
+//
+// The time base is the moment the server hands the samples over. The server delivers the
+// monitor in chunks (PulseAudio a fragment, PipeWire one quantum per graph cycle), all samples of
+// a chunk at once, the moment the sink consumes them; a chunk's first sample thus leaves the
+// server when its chunk arrives here, the rest follow at the sample rate. Callbacks are small
+// and ask for little latency, so a chunk is taken the moment it arrives, and a callback that
+// comes after a pause is the first of a chunk. Late arrivals (a busy machine) only add, so a low
+// percentile of "arrival minus first sample's position" over all chunks is the offset that maps
+// every sample. The null sink's sample clock is the system's monotonic clock, so one offset holds
+// for the whole recording.
+//
+// PortAudio's own capture times are kept as a check: they rest on the latency the server
+// reports, which PipeWire's PulseAudio-protocol server reports differently at every quantum.
 //   dittley_sound_recorder <out.f32> <out.offset> <max seconds>   (stops early when <out.f32>.stop appears)
+// <out.offset>: "<offset> <overflow 0/1> <offset from capture times> <median chunk frames>
+//   <spread of chunk arrivals p1..p99, ms>"
 #include <portaudio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -19,12 +31,19 @@
 namespace {
 
 constexpr double kRate = 48000;
+constexpr unsigned long kFramesPerCallback = 64;
+// A callback this long after the one before starts a new chunk: the callbacks that drain one
+// chunk follow one another at once, and chunks come at least 5 ms apart.
+constexpr double kChunkGap = 0.002;
 
 struct Capture {
     std::vector<float> samples;
     std::size_t frames = 0;
-    double offsetSum = 0;
-    long offsets = 0;
+    double stampSum = 0;
+    long stamps = 0;
+    double lastCallback = 0;
+    std::vector<double> chunkOffsets;  // arrival minus the position of the chunk's first sample
+    std::vector<std::size_t> chunkStarts;
     std::atomic<bool> overflow{false};
 };
 
@@ -33,14 +52,28 @@ int callback(const void* input, void*, unsigned long frames, const PaStreamCallb
     auto& c = *static_cast<Capture*>(user);
     const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (flags & paInputOverflow) c.overflow = true;
-    const double adc = time->inputBufferAdcTime - time->currentTime + now;
-    if (c.frames > kRate / 2 && time->inputBufferAdcTime > 0) {
-        c.offsetSum += adc - static_cast<double>(c.frames) / kRate;
-        ++c.offsets;
+    // The first half second settles the stream: its timing is not used.
+    if (c.frames > kRate / 2) {
+        if (time->inputBufferAdcTime > 0) {
+            c.stampSum += time->inputBufferAdcTime - time->currentTime + now - static_cast<double>(c.frames) / kRate;
+            ++c.stamps;
+        }
+        if (now - c.lastCallback > kChunkGap && c.chunkOffsets.size() < c.chunkOffsets.capacity()) {
+            c.chunkOffsets.push_back(now - static_cast<double>(c.frames) / kRate);
+            c.chunkStarts.push_back(c.frames);
+        }
     }
+    c.lastCallback = now;
     const auto* in = static_cast<const float*>(input);
     for (unsigned long k = 0; k < frames && c.frames < c.samples.size(); ++k) c.samples[c.frames++] = in[k];
     return c.frames < c.samples.size() ? paContinue : paComplete;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    const auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
 }
 
 }  // namespace
@@ -49,15 +82,17 @@ int main(int argc, char** argv) {
     if (argc < 4) return 2;
     Capture c;
     c.samples.resize(static_cast<std::size_t>(std::atof(argv[3]) * kRate));
+    c.chunkOffsets.reserve(c.samples.size() / kFramesPerCallback);
+    c.chunkStarts.reserve(c.samples.size() / kFramesPerCallback);
     if (Pa_Initialize() != paNoError) return 1;
     PaStreamParameters p{};
     p.device = Pa_GetDefaultInputDevice();
     if (p.device == paNoDevice) return 1;
     p.channelCount = 1;
     p.sampleFormat = paFloat32;
-    p.suggestedLatency = Pa_GetDeviceInfo(p.device)->defaultHighInputLatency;
+    p.suggestedLatency = Pa_GetDeviceInfo(p.device)->defaultLowInputLatency;
     PaStream* s = nullptr;
-    if (Pa_OpenStream(&s, &p, nullptr, kRate, paFramesPerBufferUnspecified, paNoFlag, callback, &c) != paNoError) return 1;
+    if (Pa_OpenStream(&s, &p, nullptr, kRate, kFramesPerCallback, paNoFlag, callback, &c) != paNoError) return 1;
     Pa_StartStream(s);
     // Tell the caller that recording runs.
     const std::string started = std::string(argv[1]) + ".started";
@@ -69,10 +104,21 @@ int main(int argc, char** argv) {
     Pa_CloseStream(s);
     Pa_Terminate();
     FILE* f = std::fopen(argv[1], "wb");
+    if (f == nullptr) return 1;
     std::fwrite(c.samples.data(), sizeof(float), c.frames, f);
     std::fclose(f);
+
+    std::vector<double> sizes;
+    for (std::size_t k = 1; k < c.chunkStarts.size(); ++k)
+        sizes.push_back(static_cast<double>(c.chunkStarts[k] - c.chunkStarts[k - 1]));
+    // The 1st percentile rather than the least: a recorder thread held up in the middle of a
+    // chunk would start a false chunk that looks early.
+    const double offset = percentile(c.chunkOffsets, 0.01);
+    const double spread = (percentile(c.chunkOffsets, 0.99) - offset) * 1000;
     FILE* o = std::fopen(argv[2], "w");
-    std::fprintf(o, "%.9f %d\n", c.offsets ? c.offsetSum / static_cast<double>(c.offsets) : 0.0, c.overflow ? 1 : 0);
+    if (o == nullptr) return 1;
+    std::fprintf(o, "%.9f %d %.9f %.0f %.3f\n", offset, c.overflow ? 1 : 0,
+                 c.stamps ? c.stampSum / static_cast<double>(c.stamps) : 0.0, percentile(sizes, 0.5), spread);
     std::fclose(o);
     return 0;
 }

@@ -30,6 +30,7 @@ struct Note {
 struct DriverRun {
     std::map<QString, double> values;
     std::vector<Note> notes;
+    QString text;
 };
 
 std::optional<DriverRun> readDriver(const QString& path) {
@@ -38,7 +39,12 @@ std::optional<DriverRun> readDriver(const QString& path) {
     DriverRun run;
     QTextStream in(&f);
     while (!in.atEnd()) {
-        const QStringList parts = in.readLine().split(' ', Qt::SkipEmptyParts);
+        const QString line = in.readLine();
+        if (line.startsWith(QStringLiteral("text "))) {
+            run.text = line.mid(5);
+            continue;
+        }
+        const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
         if (parts.size() == 5 && parts[0] == "note")
             run.notes.push_back({parts[1].toUInt(), parts[2].toDouble(), parts[3].toInt()});
         else if (parts.size() == 2)
@@ -54,6 +60,14 @@ struct Measured {
     double rhythmMaxMs = 0, lengthMaxMs = 0, riseMin = 1e9, riseMax = 0, fallMin = 1e9, fallMax = 0;
     double hz = 0, phaseError = 0, latencyMs = 0, constantLagMs = 0, durationStretchMs = 0;
     double ours[5] = {}, ideal[5] = {};  // -600, -300, +300, +600 Hz, strongest beyond 300 Hz
+    // Against the ideal rhythm of the text rather than the player's stamps: what a listener
+    // hears when the player restarts its timeline.
+    bool idealOk = false;
+    double idealMaxMs = 0;            // one constant lag removed
+    double idealShiftedMaxMs = 0;     // one step of the lag allowed, anywhere
+    double idealShiftMs = 0;          // the size of that step
+    std::string decoded, text;
+    std::string idealWhy;  // why there is no ideal-rhythm figure
 };
 
 constexpr double kOffsets[4] = {-600, -300, 300, 600};
@@ -98,10 +112,12 @@ Measured measure(const QString& dir, const QString& name, bool spectrum) {
     auto steadyOf = [&](platform::Millis at) {
         return static_cast<double>(callMs + static_cast<std::int32_t>(at - static_cast<platform::Millis>(callMs))) / 1000.0;
     };
-    struct Expected { double on, off; };
+    struct Expected { double on, off; std::size_t note; };
     std::vector<Expected> expected;
-    for (const Note& n : run->notes)
-        if (n.hz != 1) expected.push_back({steadyOf(n.at) + delay, steadyOf(n.at) + delay + n.counts * 0.003});
+    for (std::size_t k = 0; k < run->notes.size(); ++k) {
+        const Note& n = run->notes[k];
+        if (n.hz != 1) expected.push_back({steadyOf(n.at) + delay, steadyOf(n.at) + delay + n.counts * 0.003, k});
+    }
     m.expectedTones = static_cast<int>(expected.size());
     if (tones.empty() || expected.empty()) return m;
 
@@ -144,6 +160,40 @@ Measured measure(const QString& dir, const QString& name, bool spectrum) {
     const double nominalEnd = steadyOf(last.at) + (last.counts / 3) * 30 / 1000.0;  // RestWait + LetterWait = 30u ms
     m.durationStretchMs = (run->values.at("end") - nominalEnd) * 1000;
 
+    // The ideal rhythm: every element where the text and the dot length put it, from the first on.
+    m.text = run->text.toStdString();
+    m.decoded = bench::decode(tones);
+    const auto ideal = bench::idealRhythm(run->text.toStdU32String(), static_cast<int>(run->values.count("dot") ? run->values.at("dot") : 0));
+    if (!pairs.empty() && ideal.size() == run->notes.size()) {
+        std::vector<double> on, off;  // each paired tone's edges minus its ideal edges, seconds
+        for (const auto& [t, x] : pairs) {
+            on.push_back(onSteady(*t) - ideal[x->note].first);
+            off.push_back(offSteady(*t) - ideal[x->note].second);
+        }
+        auto worstAround = [&](std::size_t from, std::size_t to) {
+            double mean = 0;
+            for (std::size_t k = from; k < to; ++k) mean += (on[k] + off[k]) / 2;
+            mean /= static_cast<double>(to - from);
+            double worst = 0;
+            for (std::size_t k = from; k < to; ++k) worst = std::max({worst, std::abs(on[k] - mean), std::abs(off[k] - mean)});
+            return std::pair{worst, mean};
+        };
+        m.idealMaxMs = worstAround(0, on.size()).first * 1000;
+        m.idealShiftedMaxMs = m.idealMaxMs;
+        for (std::size_t split = 1; split < on.size(); ++split) {
+            const auto [a, lagA] = worstAround(0, split);
+            const auto [b, lagB] = worstAround(split, on.size());
+            if (std::max(a, b) * 1000 < m.idealShiftedMaxMs) {
+                m.idealShiftedMaxMs = std::max(a, b) * 1000;
+                m.idealShiftMs = (lagB - lagA) * 1000;
+            }
+        }
+        m.idealOk = true;
+    } else if (!pairs.empty()) {
+        // Each note is one element of the text: a timeline that differs cannot be held against it.
+        m.idealWhy = "timeline of " + std::to_string(run->notes.size()) + " notes, text of " + std::to_string(ideal.size()) + " elements";
+    }
+
     if (spectrum) {
         // The ideal keying of the same element timeline, at the same places and level.
         const auto from = static_cast<std::size_t>(std::max(0.0, tones.front().on - 0.2 * kRate));
@@ -167,33 +217,166 @@ Measured measure(const QString& dir, const QString& name, bool spectrum) {
     return m;
 }
 
-int g_met = 0, g_notMet = 0;
-
-void row(const std::string& figure, const std::string& value, const std::string& target, std::optional<bool> met) {
-    const char* verdict = !met ? "n/a" : (*met ? "met" : "NOT MET");
-    if (met) (*met ? g_met : g_notMet)++;
-    std::printf("| %-58s | %-36s | %-22s | %-7s |\n", figure.c_str(), value.c_str(), target.c_str(), verdict);
-}
-
 std::string fmt(const char* f, double a) {
-    char b[64];
+    char b[96];
     std::snprintf(b, sizeof b, f, a);
     return b;
 }
 std::string fmt2(const char* f, double a, double c) {
-    char b[96];
+    char b[128];
     std::snprintf(b, sizeof b, f, a, c);
     return b;
 }
 
-}  // namespace
+// One sound set-up's recordings, measured into one column of the table.
+struct Setup {
+    std::string label;
+    QString dir;
+    int quantum = 0;  // frames the graph ran at; 0 where the server has no graph quantum
+};
 
-int main(int argc, char** argv) {
-    if (argc < 2) return 2;
-    const QString dir = QString::fromLocal8Bit(argv[1]);
-    std::printf("| %-58s | %-36s | %-22s | %-7s |\n", "figure", "measured", "target", "verdict");
-    std::printf("|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(38, '-').c_str(), std::string(24, '-').c_str(),
-                std::string(9, '-').c_str());
+struct Cell {
+    std::string value;
+    std::optional<bool> met;
+};
+
+// The table: one row per figure, one cell per set-up, rows in the order they are first given.
+class Table {
+public:
+    explicit Table(std::size_t columns) : m_columns(columns) {}
+    void set(std::size_t column, const std::string& figure, const std::string& target, const std::string& value,
+             std::optional<bool> met) {
+        auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row& r) { return r.figure == figure; });
+        if (it == m_rows.end()) {
+            m_rows.push_back({figure, target, std::vector<Cell>(m_columns)});
+            it = m_rows.end() - 1;
+        }
+        it->cells[column] = {value, met};
+    }
+    // The rows whose figure begins with one of `figures`, value and verdict in one cell.
+    void printShort(const std::vector<Setup>& setups, const std::vector<std::string>& figures) const {
+        std::printf("| figure | target |");
+        for (const auto& s : setups) std::printf(" %s |", s.label.c_str());
+        std::printf("\n|---|---|");
+        for (std::size_t k = 0; k < setups.size(); ++k) std::printf("---|");
+        std::printf("\n");
+        for (const std::string& f : figures)
+            for (const Row& r : m_rows) {
+                if (r.figure.rfind(f, 0) != 0) continue;
+                std::printf("| %s | %s |", r.figure.c_str(), r.target.c_str());
+                for (const Cell& c : r.cells)
+                    std::printf(" %s%s |", c.value.empty() ? "-" : c.value.c_str(), !c.met ? "" : (*c.met ? ", met" : ", NOT MET"));
+                std::printf("\n");
+            }
+        std::printf("\n");
+    }
+    void print(const std::vector<Setup>& setups) const {
+        std::printf("| figure | target |");
+        for (const auto& s : setups) std::printf(" %s | |", s.label.c_str());
+        std::printf("\n|---|---|");
+        for (std::size_t k = 0; k < setups.size(); ++k) std::printf("---|---|");
+        std::printf("\n");
+        std::vector<int> met(m_columns), notMet(m_columns);
+        for (const Row& r : m_rows) {
+            std::printf("| %s | %s |", r.figure.c_str(), r.target.c_str());
+            for (std::size_t k = 0; k < m_columns; ++k) {
+                const Cell& c = r.cells[k];
+                const char* verdict = !c.met ? "" : (*c.met ? "met" : "NOT MET");
+                if (c.met) (*c.met ? met[k] : notMet[k])++;
+                std::printf(" %s | %s |", c.value.empty() ? "-" : c.value.c_str(), verdict);
+            }
+            std::printf("\n");
+        }
+        std::printf("\n");
+        for (std::size_t k = 0; k < m_columns; ++k)
+            std::printf("%s: %d met, %d not met.%s", setups[k].label.c_str(), met[k], notMet[k], k + 1 < m_columns ? " " : "\n");
+    }
+
+private:
+    struct Row {
+        std::string figure, target;
+        std::vector<Cell> cells;
+    };
+    std::size_t m_columns;
+    std::vector<Row> m_rows;
+};
+
+QString readText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+// The click-to-tone figure: the key press to the first tone heard, or nothing.
+std::optional<double> clickToTone(const QString& dir) {
+    const QString pressed = readText(dir + "/program_click.txt");
+    const auto heard = readRecording(dir, "program");
+    if (pressed.isEmpty() || !heard) return std::nullopt;
+    const auto env = bench::magnitude(bench::analyticSignal(heard->samples));
+    const auto tones = bench::findTones(env, bench::plateauLevel(env));
+    if (tones.empty()) return std::nullopt;
+    return (heard->offset + tones[0].on / kRate - pressed.toDouble()) * 1000;
+}
+
+// The stalls the stall tool made, as they were: count, shortest and longest, ms.
+struct Stalls {
+    int count = 0;
+    double shortest = 1e9, longest = 0;
+};
+Stalls readStalls(const QString& path) {
+    Stalls s;
+    for (const QString& line : readText(path).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(' ');
+        if (f.size() != 3) continue;
+        const double ms = (f[2].toDouble() - f[1].toDouble()) * 1000;
+        ++s.count;
+        s.shortest = std::min(s.shortest, ms);
+        s.longest = std::max(s.longest, ms);
+    }
+    return s;
+}
+
+// The quantum the voice's stream gets on bare metal: click-to-tone is held to 30 ms there.
+constexpr int kBaseQuantum = 256;
+
+void measureSetup(Table& table, std::size_t col, const Setup& setup, std::optional<double> baseClick) {
+    const QString& dir = setup.dir;
+    auto set = [&](const std::string& figure, const std::string& target, const std::string& value, std::optional<bool> met) {
+        table.set(col, figure, target, value, met);
+    };
+    const QString server = readText(dir + "/server.txt");
+    set("0. sound server", "", server.isEmpty() ? "?" : server.toStdString(), std::nullopt);
+    set("0. quantum the graph ran at while the voice played (pw-profiler)", "",
+        setup.quantum > 0 ? fmt2("%.0f frames (%.1f ms)", setup.quantum, setup.quantum / kRate * 1000) : "-", std::nullopt);
+    const QString priority = readText(dir + "/priority.txt");
+    set("0. scheduling of every row: server / recorder / player / stall tool", "",
+        priority.isEmpty() ? "?" : priority.toStdString(), std::nullopt);
+    {
+        const QStringList f = readText(dir + "/w20.offset").split(' ');
+        if (f.size() >= 5)
+            set("0. recorder's time base (chunk arrival) minus PortAudio's capture times, 20 wpm run; chunk", "",
+                fmt2("%+.2f ms; %.0f frames", (f[0].toDouble() - f[2].toDouble()) * 1000, f[3].toDouble()), std::nullopt);
+    }
+    {
+        // A recording that lost samples (the server or the recorder fell behind) has chunks that
+        // arrive later and later against their place: one offset then cannot map it, and that
+        // run's figures say nothing about the voice.
+        double worst = 0;
+        QString where;
+        bool overflow = false;
+        for (const char* name : {"w20", "w15", "w10", "w5", "hz333", "hz1000", "repaint", "stall10", "stall80", "stress",
+                                    "allcores", "program"}) {
+            const QStringList f = readText(dir + "/" + name + ".offset").split(' ');
+            if (f.size() < 5) continue;
+            overflow = overflow || f[1] == "1";
+            if (f[4].toDouble() > worst) {
+                worst = f[4].toDouble();
+                where = name;
+            }
+        }
+        set("0. every recording continuous: worst spread of chunk arrivals (p1-p99)", "< 30 ms, no overflow",
+            fmt("%.2f ms (", worst) + where.toStdString() + (overflow ? "; overflow)" : ")"), worst < 30 && !overflow);
+    }
 
     // 1, 2, 3, 4 at 20 wpm 667 Hz; rhythm at the other speeds.
     const Measured main = measure(dir, "w20", true);
@@ -202,65 +385,62 @@ int main(int argc, char** argv) {
         const Measured r = std::string(s.name) == "w20" ? main : measure(dir, s.name, false);
         const auto d = readDriver(dir + "/" + s.name + ".notes");
         const double under = d ? d->values.at("underflows") : 0;
-        row(std::string("1. rhythm, ") + s.label + " wpm 667 Hz >= 30 s: worst edge off the timeline",
-            r.ok ? fmt2("%.3f ms (%.0f tones, ", r.rhythmMaxMs, r.matched) + fmt("%.0f underflows)", under) : "no recording", "<= 0.1 ms",
+        set(std::string("1. rhythm, ") + s.label + " wpm 667 Hz >= 30 s: worst edge off the timeline", "<= 0.1 ms",
+            r.ok ? fmt2("%.3f ms (%.0f tones, ", r.rhythmMaxMs, r.matched) + fmt("%.0f underflows)", under) : "no recording",
             r.ok ? std::optional<bool>(r.rhythmMaxMs <= 0.1 && r.matched == r.expectedTones) : false);
     }
-    if (!main.ok) return 1;
-    row("2. tone length at half amplitude vs counts x 3 ms (worst)", fmt("%.3f ms", main.lengthMaxMs), "<= 0.1 ms", main.lengthMaxMs <= 0.1);
-    row("3. rise 10-90 % (min..max)", fmt2("%.3f..%.3f ms", main.riseMin, main.riseMax), "2.5..3.5 ms", main.riseMin >= 2.5 && main.riseMax <= 3.5);
-    row("3. fall 90-10 % (min..max)", fmt2("%.3f..%.3f ms", main.fallMin, main.fallMax), "2.5..3.5 ms", main.fallMin >= 2.5 && main.fallMax <= 3.5);
+    if (!main.ok) return;
+    set("2. tone length at half amplitude vs counts x 3 ms (worst)", "<= 0.1 ms", fmt("%.3f ms", main.lengthMaxMs), main.lengthMaxMs <= 0.1);
+    set("3. rise 10-90 % (min..max)", "2.5..3.5 ms", fmt2("%.3f..%.3f ms", main.riseMin, main.riseMax), main.riseMin >= 2.5 && main.riseMax <= 3.5);
+    set("3. fall 90-10 % (min..max)", "2.5..3.5 ms", fmt2("%.3f..%.3f ms", main.fallMin, main.fallMax), main.fallMin >= 2.5 && main.fallMax <= 3.5);
+    set("3. dropouts in that run (tone missing, extra, broken or cut short)", "0", fmt("%.0f", main.dropouts), main.dropouts == 0);
     const char* labels[5] = {"-600 Hz", "-300 Hz", "+300 Hz", "+600 Hz", "strongest beyond +-300 Hz"};
     for (int k = 0; k < 5; ++k)
-        row(std::string("3. keyed spectrum ") + labels[k] + ", 20 Hz band: ours / ideal",
-            fmt2("%.1f / %.1f dBc", main.ours[k], main.ideal[k]), "ours <= ideal + 1 dB", main.ours[k] <= main.ideal[k] + 1.0);
+        set(std::string("3. keyed spectrum ") + labels[k] + ", 20 Hz band: ours / ideal", "ours <= ideal + 1 dB",
+            fmt2("%.1f / %.1f dBc", main.ours[k], main.ideal[k]), main.ours[k] <= main.ideal[k] + 1.0);
     const struct { const char* name; double hz; } tonesRuns[] = {{"hz333", 333}, {"w20", 667}, {"hz1000", 1000}};
     for (const auto& t : tonesRuns) {
         const Measured r = t.hz == 667 ? main : measure(dir, t.name, false);
-        row(fmt("4. frequency at %.0f Hz", t.hz), r.ok ? fmt("%.3f Hz", r.hz) : "no recording", "+-0.5 Hz",
-            r.ok && std::abs(r.hz - t.hz) <= 0.5);
-        row(fmt("4. phase continuity at %.0f Hz: worst tone off one sine", t.hz), r.ok ? fmt("%.4f rad", r.phaseError) : "-",
-            "< 0.1 rad", r.ok && r.phaseError < 0.1);
+        set(fmt("4. frequency at %.0f Hz", t.hz), "+-0.5 Hz", r.ok ? fmt("%.3f Hz", r.hz) : "no recording", r.ok && std::abs(r.hz - t.hz) <= 0.5);
+        set(fmt("4. phase continuity at %.0f Hz: worst tone off one sine", t.hz), "< 0.1 rad",
+            r.ok ? fmt("%.4f rad", r.phaseError) : "-", r.ok && r.phaseError < 0.1);
     }
     const auto w20 = readDriver(dir + "/w20.notes");
     const double played = w20->values.at("end") - w20->values.at("call");
     const double cpu = 100 * w20->values.at("cpu") / played;
-    row(fmt("5. CPU of the driver process, %.0f s passage, %% of a core", played), fmt("%.2f %%", cpu), "<= 1 %", cpu <= 1.0);
+    set("5. CPU of the driver process over the 20 wpm passage, % of a core", "<= 1 %", fmt2("%.2f %% (%.0f s)", cpu, played), cpu <= 1.0);
     // The program itself: its window printing code and letters, measured by bench/playing_cpu.sh.
-    QFile programCpu(dir + "/program_cpu.txt");
-    if (programCpu.open(QIODevice::ReadOnly)) {
-        const QStringList f = QString::fromLatin1(programCpu.readAll()).split(' ');
-        const double percent = f.value(0).toDouble(), seconds = f.value(1).toDouble();
-        row(fmt("5. CPU of the whole program playing, window printing, %.0f s", seconds), fmt("%.2f %%", percent),
-            "<= 1 %", percent <= 1.0);
+    const QStringList programCpu = readText(dir + "/program_cpu.txt").split(' ');
+    if (programCpu.size() >= 2) {
+        const double percent = programCpu[0].toDouble();
+        set("5. CPU of the whole program playing, window printing, 30 s", "<= 1 %",
+            fmt2("%.2f %% (%.0f s)", percent, programCpu[1].toDouble()), percent <= 1.0);
     } else {
-        row("5. CPU of the whole program playing", "no run", "<= 1 %", false);
+        set("5. CPU of the whole program playing, window printing, 30 s", "<= 1 %", "no run", false);
     }
-    row("6. latency: PlayMorse call to first tone at the server", fmt("%.1f ms", main.latencyMs), "<= 30 ms", main.latencyMs <= 30);
-    row("   (constant delay stamp -> nominal start the voice uses)", fmt("%.1f ms", w20->values.at("delay_ms")), "", std::nullopt);
+    set("6. latency: PlayMorse call to first tone at the server", "<= 30 ms", fmt("%.1f ms", main.latencyMs), main.latencyMs <= 30);
+    set("   (constant delay stamp -> nominal start the voice uses)", "", fmt("%.1f ms", w20->values.at("delay_ms")), std::nullopt);
     // The whole way: the key press reaching the X server, the program's window, the player, the voice.
-    QFile click(dir + "/program_click.txt");
-    const auto heard = readRecording(dir, "program");
-    if (click.open(QIODevice::ReadOnly) && heard) {
-        const double pressed = QString::fromLatin1(click.readAll()).trimmed().toDouble();
-        const auto env = bench::magnitude(bench::analyticSignal(heard->samples));
-        const auto tones = bench::findTones(env, bench::plateauLevel(env));
-        if (tones.empty()) {
-            row("6. latency: Alt+M in the program's window to first tone", "no tone heard", "<= 30 ms", false);
+    const std::string clickFigure = "6. latency: Alt+M in the program's window to first tone";
+    const std::string clickTarget = "<= 30 ms at quantum 256; at a larger quantum, <= the quantum-256 figure + 1 quantum";
+    if (const auto ms = clickToTone(dir)) {
+        if (setup.quantum > kBaseQuantum) {
+            // Without a quantum-256 column, the quantum-256 target stands in for its figure.
+            const double limit = baseClick.value_or(30.0) + setup.quantum / kRate * 1000;
+            set(clickFigure, clickTarget, fmt2("%.1f ms (limit %.1f", *ms, limit) + (baseClick ? ")" : ", from 30 ms)"), *ms <= limit);
         } else {
-            const double ms = (heard->offset + tones[0].on / kRate - pressed) * 1000;
-            row("6. latency: Alt+M in the program's window to first tone", fmt("%.1f ms", ms), "<= 30 ms", ms <= 30);
+            set(clickFigure, clickTarget, fmt("%.1f ms", *ms), *ms <= 30);
         }
     } else {
-        row("6. latency: Alt+M in the program's window to first tone", "no run", "<= 30 ms", false);
+        set(clickFigure, clickTarget, "no tone heard", false);
     }
 
     const Measured stress = measure(dir, "stress", false);
     const auto stressRun = readDriver(dir + "/stress.notes");
-    row("7. dropouts, 60 s passage, two cores kept at 100 %",
+    set("7. dropouts, 31 s passage, two cores kept at 100 % (normal priority)", "0",
         stress.ok ? fmt2("%.0f (stream underflows %.0f)", stress.dropouts, stressRun->values.at("underflows")) : "no recording",
-        "0", stress.ok && stress.dropouts == 0);
-    row("7.   rhythm in that run: worst edge off the timeline", stress.ok ? fmt("%.3f ms", stress.rhythmMaxMs) : "-", "", std::nullopt);
+        stress.ok && stress.dropouts == 0);
+    set("7.   rhythm in that run: worst edge off the timeline", "", stress.ok ? fmt("%.3f ms", stress.rhythmMaxMs) : "-", std::nullopt);
     const auto loss = readDriver(dir + "/loss.notes");
     if (loss) {
         const Note& last = loss->notes.back();
@@ -268,22 +448,80 @@ int main(int argc, char** argv) {
         const double lastAt = static_cast<double>(callMs + static_cast<std::int32_t>(last.at - static_cast<platform::Millis>(callMs))) / 1000.0;
         const double stretch = (loss->values.at("end") - (lastAt + (last.counts / 3) * 30 / 1000.0)) * 1000;
         const double gap = loss->values.at("longest_gap") * 1000;
-        const double closeMs = loss->values.count("close_ms") ? loss->values.at("close_ms") : 0;
-        row("7. server stopped mid-playback: end vs timeline / longest yield gap", fmt2("%+.1f ms / %.0f ms", stretch, gap),
-            "on time, gap <= 490 ms", std::abs(stretch) < 20 && gap <= 490);
-        (void)closeMs;
+        set("7. server stopped mid-playback: end vs timeline / longest yield gap", "on time, gap <= 490 ms",
+            fmt2("%+.1f ms / %.0f ms", stretch, gap), std::abs(stretch) < 20 && gap <= 490);
     } else {
-        row("7. server stopped mid-playback", "no run", "on time", false);
+        set("7. server stopped mid-playback: end vs timeline / longest yield gap", "on time, gap <= 490 ms", "no run", false);
     }
     const Measured repaint = measure(dir, "repaint", false);
     const auto repaintRun = readDriver(dir + "/repaint.notes");
     if (repaint.ok) {
-        row(fmt("8. %.0f ms repaint per yield: worst edge off the timeline", repaintRun->values.count("repaint_ms") ? repaintRun->values.at("repaint_ms") : 0),
-            fmt("%.3f ms", repaint.rhythmMaxMs) + fmt(" (%.0f underflows)", repaintRun->values.at("underflows")), "<= 0.1 ms", repaint.rhythmMaxMs <= 0.1);
-        row("8.   playback end vs the unstretched timeline", fmt("%+.1f ms", repaint.durationStretchMs), "< 5 ms", std::abs(repaint.durationStretchMs) < 5);
+        set("8. 3 ms repaint per yield: worst edge off the timeline", "<= 0.1 ms",
+            fmt("%.3f ms", repaint.rhythmMaxMs) + fmt(" (%.0f underflows)", repaintRun->values.at("underflows")), repaint.rhythmMaxMs <= 0.1);
+        set("8.   playback end vs the unstretched timeline", "< 5 ms", fmt("%+.1f ms", repaint.durationStretchMs), std::abs(repaint.durationStretchMs) < 5);
+    } else {
+        set("8. 3 ms repaint per yield: worst edge off the timeline", "<= 0.1 ms", "no recording", false);
     }
-    std::printf("\n%d met, %d not met. The driver is dittley_sound_driver (real PlayMorse, SteadyClock, the\n"
-                "program's voice; headless window pumping Qt events in each yield); the whole program is dittley\n"
-                "itself, played from its window (bench/playing_cpu.sh).\n", g_met, g_notMet);
+
+    // Stalls of the whole driver process, against the ideal rhythm of the text: a player that
+    // restarts its timeline keeps its own stamps but shifts what is heard.
+    const Measured stall10 = measure(dir, "stall10", false);
+    const Stalls s10 = readStalls(dir + "/stall10.stalls");
+    set("9. ten 40 ms stops of the driver (SIGSTOP) in a 31 s passage: worst edge off the ideal rhythm", "<= 0.1 ms",
+        stall10.idealOk ? fmt("%.3f ms", stall10.idealMaxMs) + fmt(" (%.0f dropouts)", stall10.dropouts)
+                        : (stall10.idealWhy.empty() ? "no recording" : stall10.idealWhy),
+        stall10.idealOk && stall10.idealMaxMs <= 0.1);
+    std::string heard = "-";
+    if (stall10.ok) heard = stall10.decoded == stall10.text ? "as played" : QStringLiteral("\"%1\"").arg(QString::fromStdString(stall10.decoded).left(40)).toStdString();
+    set("9.   text decoded from that recording", "as played", heard, stall10.ok && stall10.decoded == stall10.text);
+    set("9.   the stops as they were: count, shortest..longest", "", s10.count ? fmt("%.0f, ", s10.count) + fmt2("%.1f..%.1f ms", s10.shortest, s10.longest) : "none",
+        std::nullopt);
+    const Measured stall80 = measure(dir, "stall80", false);
+    const Stalls s80 = readStalls(dir + "/stall80.stalls");
+    set("9. one 80 ms stop in a 10 s passage: dropouts", "0", stall80.ok ? fmt("%.0f", stall80.dropouts) : "no recording",
+        stall80.ok && stall80.dropouts == 0);
+    set("9.   at most that one shift: the shift; worst edge with it allowed", "shift <= the stop, worst <= 0.1 ms",
+        stall80.idealOk ? fmt2("%+.1f ms; %.3f ms", stall80.idealShiftMs, stall80.idealShiftedMaxMs) + fmt(" (stop %.1f ms)", s80.longest)
+                        : (stall80.idealWhy.empty() ? "-" : stall80.idealWhy),
+        stall80.idealOk && stall80.idealShiftedMaxMs <= 0.1 && std::abs(stall80.idealShiftMs) <= s80.longest + 0.1);
+
+    const Measured all = measure(dir, "allcores", false);
+    const QString loops = readText(dir + "/allcores.loops");
+    set("10. every core busy (one busy loop per core, normal priority), 60 s passage: dropouts", "0",
+        all.ok ? fmt("%.0f", all.dropouts) + " (" + loops.toStdString() + " loops)" : "no recording", all.ok && all.dropouts == 0);
+    set("10.   worst edge off the ideal rhythm in that run", "<= 0.1 ms", all.idealOk ? fmt("%.3f ms", all.idealMaxMs) : (all.idealWhy.empty() ? "-" : all.idealWhy),
+        all.idealOk && all.idealMaxMs <= 0.1);
+}
+
+}  // namespace
+
+// dittley_sound_report <label>=<run dir> ...   one column per set-up, in the order given
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    std::vector<Setup> setups;
+    for (int k = 1; k < argc; ++k) {
+        const QString arg = QString::fromLocal8Bit(argv[k]);
+        const auto eq = arg.indexOf('=');
+        Setup s;
+        s.label = eq > 0 ? arg.left(eq).toStdString() : "run";
+        s.dir = eq > 0 ? arg.mid(eq + 1) : arg;
+        s.quantum = readText(s.dir + "/quantum.txt").toInt();
+        setups.push_back(s);
+    }
+    // The click figure at quantum 256 is the reference for the larger quanta.
+    std::optional<double> baseClick;
+    for (const auto& s : setups)
+        if (s.quantum == kBaseQuantum) baseClick = clickToTone(s.dir);
+
+    Table table(setups.size());
+    for (std::size_t k = 0; k < setups.size(); ++k) measureSetup(table, k, setups[k], baseClick);
+    // In short, first: what a listener notices, on each set-up.
+    table.printShort(setups, {"0. every recording", "1. rhythm, 20 wpm", "3. rise", "3. dropouts", "3. keyed spectrum strongest",
+                              "6. latency: Alt+M", "9. ten 40 ms", "9.   text decoded", "9. one 80 ms", "9.   at most",
+                              "10. every core", "10.   worst"});
+    table.print(setups);
+    std::printf("\nThe driver is dittley_sound_driver (real PlayMorse, SteadyClock, the program's voice; headless\n"
+                "window pumping Qt events in each yield); the whole program is dittley itself, played from its\n"
+                "window (bench/playing_cpu.sh).\n");
     return 0;
 }
