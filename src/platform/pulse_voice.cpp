@@ -385,6 +385,12 @@ void PulseVoice::Engine::onStream(pa_stream* s, void* self) {
         if (e->ran.load()) e->resetPosition();
         e->state = State::Running;
         e->ran = true;
+        if (e->reportEvent != nullptr) {
+            pa_mainloop_api* api = pa_threaded_mainloop_get_api(e->loop);
+            timeval first{};
+            pa_timeval_add(pa_gettimeofday(&first), kReportStartingUsec);
+            api->time_restart(e->reportEvent, &first);
+        }
         // The queue is filled with silence before the stream starts, so it never starts dry.
         e->renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
         if (pa_operation* o = pa_stream_cork(s, 0, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
@@ -434,12 +440,16 @@ void PulseVoice::Engine::onTiming(pa_stream* s, void* self) {
 
 void PulseVoice::Engine::onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self) {
     auto* e = static_cast<Engine*>(self);
-    if (e->stream != nullptr && e->state.load(std::memory_order_relaxed) == State::Running) {
+    const bool running = e->stream != nullptr && e->state.load(std::memory_order_relaxed) == State::Running;
+    if (running) {
         if (pa_operation* o = pa_stream_update_timing_info(e->stream, nullptr, nullptr); o != nullptr)
             pa_operation_unref(o);
     }
+    // Without a stream there is nothing to ask: the timer idles until a new stream wakes it.
+    const pa_usec_t period = !running ? kReconnectUsec
+                             : e->ready.load(std::memory_order_relaxed) ? kReportRunningUsec : kReportStartingUsec;
     timeval next{};
-    pa_timeval_add(pa_gettimeofday(&next), e->ready.load(std::memory_order_relaxed) ? kReportRunningUsec : kReportStartingUsec);
+    pa_timeval_add(pa_gettimeofday(&next), period);
     api->time_restart(ev, &next);
 }
 
