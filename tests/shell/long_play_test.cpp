@@ -15,7 +15,7 @@
 #include "filechooser/get_file_frm.h"
 #include "practice/text_file.h"
 #include "support/fake_keying_window.h"
-#include "support/guess_dialog_answer.h"
+#include "support/chooser_answer.h"
 #include "shell/print_surface.h"
 #include "support/test_window.h"
 
@@ -40,13 +40,7 @@ TEST(LongPlay, AFullFileAtTwentyWpmWithAPauseEveryMinutePlaysToTheEndInFlatMemor
         for (int k = 0; k < 700; ++k) f.write("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789\n");
     }
     fakes::TestWindow t;
-    fakes::DialogAnswer<filechooser::GetFileFrm> answer(
-        [&](filechooser::GetFileFrm& d) {
-            d.Text1->selectAll();
-            QTest::keyClicks(d.Text1, path);
-            QTest::keyClick(d.Text1, Qt::Key_Return);
-        },
-        [](filechooser::GetFileFrm& d) { d.Command2->click(); });
+    fakes::TypedPath answer(path);
     t->LoadTextFile->click();
     const std::u32string text = t->shared().FileText;
     ASSERT_GT(text.size(), 31900u);

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "filechooser/get_file_frm.h"
-#include "support/guess_dialog_answer.h"
+#include "support/chooser_answer.h"
 #include "support/plain_text.h"
 #include "support/test_window.h"
 
@@ -32,11 +32,9 @@ TEST(TextFileWindow, LoadFileThroughTheChooserShowsThePreparedText) {
     QString caption;
     auto type = [&](filechooser::GetFileFrm& d) {
         caption = d.windowTitle();
-        d.Text1->selectAll();
-        QTest::keyClicks(d.Text1, path);
-        QTest::keyClick(d.Text1, Qt::Key_Return);
+        fakes::typePath(d, path);
     };
-    fakes::DialogAnswer<filechooser::GetFileFrm> answer(type, [](filechooser::GetFileFrm& d) { d.Command2->click(); });
+    fakes::DialogAnswer<filechooser::GetFileFrm> answer(type, fakes::cancelChooser);
 
     t->LoadTextFile->click();
     EXPECT_EQ(answer.shown, 1);
@@ -62,12 +60,7 @@ TEST(TextFileWindow, AFileWithUnixLineEndsShowsItsLinesIndented) {
         for (int k = 0; k < 4000; ++k) f.write("ELEVEN CHRS\n");
     }
     fakes::TestWindow t;
-    auto type = [&](filechooser::GetFileFrm& d) {
-        d.Text1->selectAll();
-        QTest::keyClicks(d.Text1, path);
-        QTest::keyClick(d.Text1, Qt::Key_Return);
-    };
-    fakes::DialogAnswer<filechooser::GetFileFrm> answer(type, [](filechooser::GetFileFrm& d) { d.Command2->click(); });
+    fakes::TypedPath answer(path);
 
     t->LoadTextFile->click();
     const QStringList lines = t->Text3->toPlainText().split(QLatin1Char('\n'));
@@ -88,12 +81,7 @@ TEST(TextFileWindow, NamesAndTypedTextLookingLikeMarkupAreShownAsTheyAre) {
         f.write("E");
     }
     fakes::TestWindow t;
-    auto type = [&](filechooser::GetFileFrm& d) {
-        d.Text1->selectAll();
-        QTest::keyClicks(d.Text1, path);
-        QTest::keyClick(d.Text1, Qt::Key_Return);
-    };
-    fakes::DialogAnswer<filechooser::GetFileFrm> answer(type, [](filechooser::GetFileFrm& d) { d.Command2->click(); });
+    fakes::TypedPath answer(path);
     t->LoadTextFile->click();
     ASSERT_EQ(t->FilePath->text(), path);
     EXPECT_FALSE(fakes::rendersMarkup(*t->FilePath));
@@ -139,12 +127,10 @@ TEST(TextFileWindow, WhatCannotBeReadIsReportedAndNothingWaits) {
     QString typed = kept;
     bool removeAfterOk = false;
     auto type = [&](filechooser::GetFileFrm& d) {
-        d.Text1->selectAll();
-        QTest::keyClicks(d.Text1, typed);
-        QTest::keyClick(d.Text1, Qt::Key_Return);
+        fakes::typePath(d, typed);
         if (removeAfterOk) QFile::remove(typed);
     };
-    fakes::DialogAnswer<filechooser::GetFileFrm> answer(type, [](filechooser::GetFileFrm& d) { d.Command2->click(); });
+    fakes::DialogAnswer<filechooser::GetFileFrm> answer(type, fakes::cancelChooser);
     QStringList messages;
     fakes::DialogAnswer<QMessageBox> ok([&](QMessageBox& box) { messages << box.text(); box.accept(); },
                                         [](QMessageBox& box) { box.accept(); });
