@@ -5,8 +5,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-#include <chrono>
 #include <cstdio>
+
+#include "support/steady_now.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     XSync(d, False);
     XTestFakeKeyEvent(d, key, True, CurrentTime);
     XFlush(d);
-    const double pressed = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double pressed = steadyNow();
     XTestFakeKeyEvent(d, key, False, CurrentTime);
     XTestFakeKeyEvent(d, modifier, False, CurrentTime);
     XSync(d, False);

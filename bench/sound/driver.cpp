@@ -20,12 +20,9 @@
 #include "platform/pulse_voice.h"
 #include "recording_voice.h"
 #include "support/fake_keying_window.h"
+#include "support/steady_now.h"
 
 namespace {
-
-double steadyNow() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 double cpuSeconds() {
     rusage u{};

@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/steady_now.h"
+
 namespace {
 
 constexpr double kRate = 48000;
@@ -50,7 +52,7 @@ struct Capture {
 int callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo* time,
              PaStreamCallbackFlags flags, void* user) {
     auto& c = *static_cast<Capture*>(user);
-    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double now = steadyNow();
     if (flags & paInputOverflow) c.overflow = true;
     // The first half second settles the stream: its timing is not used.
     if (c.frames > kRate / 2) {

@@ -17,11 +17,9 @@
 #include <thread>
 #include <vector>
 
-namespace {
+#include "support/steady_now.h"
 
-double steadyNow() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+namespace {
 
 void sleepUntil(double t) {
     timespec ts{};

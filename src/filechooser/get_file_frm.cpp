@@ -11,12 +11,13 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "platform/system_colours.h"
-#include "platform/twips.h"
+#include "widgets/colours.h"
+#include "widgets/fonts.h"
+#include "widgets/twips.h"
 
 namespace filechooser {
 
-using platform::twipsRect;
+using widgets::twipsRect;
 
 namespace {
 
@@ -48,19 +49,12 @@ GetFileFrm::GetFileFrm(QWidget* parent, WarningBeep* beep)
       m_drive(m_volumes),
       m_dir(m_volumes),
       m_logic({m_drive, m_dir, m_file, m_types, m_text1, m_fullPath}, *this, m_beep, m_volumes) {
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    font.setBold(true);
-    setFont(font);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, platform::windowSystemColour());
-    setPalette(background);
+    setFont(widgets::msSansSerif());
+    widgets::setBackground(this, widgets::windowSystemColour());
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Select a File"));
-    setFixedSize(platform::twips(6975), platform::twips(3390));
+    setFixedSize(widgets::twips(6975), widgets::twips(3390));
 
     // Created in tab order, then chained explicitly; labels take no focus.
     Text1 = new QLineEdit(this);
@@ -134,11 +128,11 @@ void GetFileFrm::centre() {
     if (!screen) return;
     const QRect area = screen->geometry();
     const QSize outer = frameGeometry().size();
-    const double left = (platform::toTwips(area.width()) - platform::toTwips(outer.width())) / 2.0;
-    const double top = (platform::toTwips(area.height()) - platform::toTwips(outer.height())) / 2.0;
+    const double left = (widgets::toTwips(area.width()) - widgets::toTwips(outer.width())) / 2.0;
+    const double top = (widgets::toTwips(area.height()) - widgets::toTwips(outer.height())) / 2.0;
     m_centredOnFrame = outer != size();
-    m_centredAt = QPoint(area.x() + qRound(left / platform::kTwipsPerPixel),
-                         area.y() + qRound(top / platform::kTwipsPerPixel));
+    m_centredAt = QPoint(area.x() + qRound(left / widgets::kTwipsPerPixel),
+                         area.y() + qRound(top / widgets::kTwipsPerPixel));
     move(m_centredAt);
 }
 
@@ -196,7 +190,7 @@ void GetFileFrm::setLabel1Caption(const QString& caption) {
     Label1->adjustSize();
 }
 
-int GetFileFrm::label1WidthTwips() const { return platform::toTwips(Label1->width()); }
+int GetFileFrm::label1WidthTwips() const { return widgets::toTwips(Label1->width()); }
 
 QString chooseFile(QWidget* parent, const QString& caption) {
     if (!g_dialog) g_dialog = new GetFileFrm(parent);

@@ -6,8 +6,9 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include "platform/twips.h"
-#include "shell/fonts.h"
+#include "widgets/colours.h"
+#include "widgets/fonts.h"
+#include "widgets/twips.h"
 
 namespace practice {
 
@@ -20,7 +21,7 @@ const QColor kLabelBackground{192, 192, 192};
 }  // namespace
 
 QPoint guessDialogPosition(QPoint panelInClient, QPoint clientOriginOnScreen) {
-    using platform::twips;
+    using widgets::twips;
     return clientOriginOnScreen + panelInClient + QPoint(twips(100), twips(1500));
 }
 
@@ -35,21 +36,18 @@ void GetGuessFrm::ask(QWidget* mainWindow, QWidget* selfTestPanel, const QString
 
 GetGuessFrm::GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& GuessText)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint), m_guessText(GuessText) {
-    using platform::twips;
-    using platform::twipsRect;
+    using widgets::twips;
+    using widgets::twipsRect;
     // CustomizeWindowHint without a title or button hint leaves only the thin fixed border.
     setFixedSize(twips(4140), twips(765));
-    setFont(shell::msSansSerif());
+    setFont(widgets::msSansSerif());
 
     Label = new QLabel(kGuessDesignPrompt, this);
     Label->setTextFormat(Qt::PlainText);
     Label->setObjectName(QStringLiteral("Label"));
     Label->setGeometry(twipsRect(75, 60, 2700, 270));
     Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label->setAutoFillBackground(true);
-    QPalette palette = Label->palette();
-    palette.setColor(QPalette::Window, kLabelBackground);
-    Label->setPalette(palette);
+    widgets::setBackground(Label, kLabelBackground);
 
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
@@ -59,7 +57,7 @@ GetGuessFrm::GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& G
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipsRect(90, 300, 1215, 360));
-    Text1->setFont(shell::designFont(QStringLiteral("Courier New"), 9.75));
+    Text1->setFont(widgets::designFont(QStringLiteral("Courier New"), 9.75));
     Text1->setMaxLength(kMaxEntryLength);
     Text1->installEventFilter(this);
 

@@ -8,29 +8,26 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "platform/twips.h"
 #include "platform/window_frame.h"
 #include "shell/face_animation.h"
 #include "shell/icons.h"
 #include "shell/version_info.h"
 #include "shell/window_arithmetic.h"
+#include "widgets/colours.h"
+#include "widgets/fonts.h"
+#include "widgets/twips.h"
 
 namespace shell {
 
 namespace {
 
-using platform::toTwips;
-using platform::twips;
-using platform::twipsRect;
+using widgets::designFont;
+using widgets::setBackground;
+using widgets::toTwips;
+using widgets::twips;
+using widgets::twipsRect;
 
 const QColor kLightGrey(192, 192, 192);
-
-QFont boldFont(const QString& family, qreal points) {
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
 
 QLabel* label(QWidget* parent, const QString& caption, const QRect& at) {
     auto* l = new QLabel(caption, parent);
@@ -46,13 +43,6 @@ QLabel* image(QWidget* parent, const QPixmap& picture, const QRect& at) {
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setPixmap(picture);
     return l;
-}
-
-void setBackground(QWidget* w, const QColor& colour) {
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    w->setPalette(p);
 }
 
 // An auto-sized label takes the width of its caption; its top edge stays.
@@ -72,7 +62,7 @@ AboutFrm::AboutFrm(QWidget* mainWindowRef)
     setWindowTitle(QStringLiteral("About"));
     setWindowIcon(QIcon(smileFace()));
     setFixedSize(twips(5820), twips(5670));
-    setFont(boldFont(QStringLiteral("Arial"), 8.25));
+    setFont(designFont(QStringLiteral("Arial"), 8.25));
     setBackground(this, kLightGrey);
 
     Timer1 = new QTimer(this);
@@ -87,7 +77,7 @@ AboutFrm::AboutFrm(QWidget* mainWindowRef)
     setBackground(SSPanel1, kLightGrey);
 
     Title = label(SSPanel1, QString(), twipsRect(105, 105, 3270, 345));
-    Title->setFont(boldFont(QStringLiteral("Arial"), 15.75));
+    Title->setFont(designFont(QStringLiteral("Arial"), 15.75));
     Title->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Title->setAlignment(Qt::AlignCenter);
     setBackground(Title, kLightGrey);
@@ -99,7 +89,7 @@ AboutFrm::AboutFrm(QWidget* mainWindowRef)
     IconImage = image(this, QPixmap(), twipsRect(105, 240, 660, 645));
     IconImage->setAlignment(Qt::AlignCenter);
     Description = label(this, QString(), twipsRect(2625, 1515, 105, 240));
-    Description->setFont(boldFont(QStringLiteral("MS Sans Serif"), 8.25));
+    Description->setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
     setBackground(Description, kLightGrey);
 
     Line1 = new QFrame(this);

@@ -8,8 +8,8 @@
 #endif
 
 #include "shell/dittley_frm.h"
-#include "shell/fonts.h"
 #include "shell/startup_frm.h"
+#include "widgets/fonts.h"
 
 namespace shell {
 
@@ -17,7 +17,7 @@ int run(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("Dittley"));
     // Lets the desktop match the windows to the menu entry and its icon (Wayland's app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(DITTLEY_APP_ID));
-    installFontSubstitutes();
+    widgets::installFontSubstitutes();
     // The banner comes first; it creates the main window, whose load ends by unloading it.
     startUp([] {
         auto* main = new DittleyFrm(DittleyFrm::systemPlatform());

@@ -18,30 +18,33 @@
 #include <cstdlib>
 
 #include "engine/oscillator_controls.h"
-#include "filechooser/get_file_frm.h"
 #include "engine/settings.h"
+#include "filechooser/get_file_frm.h"
 #include "platform/event_pump.h"
-#include "platform/system_colours.h"
 #include "platform/system_voice.h"
-#include "platform/twips.h"
 #include "practice/clock_seeded_letters.h"
 #include "practice/get_guess_frm.h"
 #include "practice/play_control.h"
 #include "practice/self_test.h"
 #include "practice/text_file.h"
 #include "shell/about_frm.h"
-#include "shell/fonts.h"
 #include "shell/help/common_dialog.h"
 #include "shell/help/help_file.h"
 #include "shell/icons.h"
 #include "shell/main_window_ref.h"
 #include "shell/print_surface.h"
 #include "shell/startup_frm.h"
+#include "widgets/colours.h"
+#include "widgets/fonts.h"
+#include "widgets/twips.h"
 
 namespace shell {
 
-using platform::twips;
-using platform::twipsRect;
+using widgets::designFont;
+using widgets::msSansSerif;
+using widgets::setBackground;
+using widgets::twips;
+using widgets::twipsRect;
 
 namespace {
 
@@ -52,13 +55,6 @@ const QColor kDarkRed(192, 0, 0);
 const QColor kGreen(0, 255, 0);
 const QColor kWhite(255, 255, 255);
 
-
-void setBackground(QWidget* w, const QColor& colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 void setButtonColour(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
@@ -224,7 +220,7 @@ void DittleyFrm::buildControls() {
     Label1 = label(Panel3D5, QStringLiteral(" Self Test"), kGreen, twipsRect(1740, 105, 930, 240));
     setTextColour(Label1, Qt::black);
     TestSend = button(Panel3D5, QStringLiteral("S&end"), twipsRect(840, 495, 1215, 300));
-    setButtonColour(TestSend, platform::windowSystemColour());
+    setButtonColour(TestSend, widgets::windowSystemColour());
     TestRcv = button(Panel3D5, QStringLiteral("&Receive"), twipsRect(2280, 495, 1215, 300));
     setButtonColour(TestRcv, kLightGrey);
     Eval = new QLabel(Panel3D5);

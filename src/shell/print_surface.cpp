@@ -3,11 +3,11 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "shell/fonts.h"
+#include "widgets/fonts.h"
 
 namespace shell {
 
-PrintSurface::PrintSurface(QWidget* parent) : QWidget(parent), m_font(designFont(QStringLiteral("Courier"), 12)) {}
+PrintSurface::PrintSurface(QWidget* parent) : QWidget(parent), m_font(widgets::designFont(QStringLiteral("Courier"), 12)) {}
 
 int PrintSurface::lineHeight() const { return QFontMetrics(m_font).height(); }
 

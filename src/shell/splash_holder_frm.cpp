@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 
-#include "platform/twips.h"
+#include "widgets/twips.h"
 
 namespace shell {
 
@@ -23,7 +23,7 @@ QPixmap splashPicture() {
 }  // namespace
 
 SplashHolderFrm::SplashHolderFrm() {
-    using platform::twipsRect;
+    using widgets::twipsRect;
     setWindowTitle(QStringLiteral("PicHolder"));
     Splash = new QLabel(this);
     Splash->setGeometry(twipsRect(0, 0, 6060, 2955));

@@ -10,11 +10,12 @@
 #include <QWindow>
 
 #include "platform/event_pump.h"
-#include "platform/system_colours.h"
-#include "platform/twips.h"
 #include "shell/splash_holder_frm.h"
 #include "shell/version_info.h"
 #include "shell/window_arithmetic.h"
+#include "widgets/colours.h"
+#include "widgets/fonts.h"
+#include "widgets/twips.h"
 
 namespace shell {
 
@@ -23,9 +24,7 @@ namespace {
 QPointer<StartupFrm> g_startupFrm;
 
 QFont arial(qreal points, bool italic = false) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
+    QFont font = widgets::designFont(QStringLiteral("Arial"), points);
     font.setItalic(italic);
     return font;
 }
@@ -41,24 +40,18 @@ QLabel* bannerLabel(QWidget* parent, const QString& designCaption, const QFont& 
 }  // namespace
 
 StartupFrm::StartupFrm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
-    using platform::twips;
-    using platform::twipsRect;
+    using widgets::twips;
+    using widgets::twipsRect;
     g_startupFrm = this;
     setWindowTitle(QStringLiteral("Dittley start-up"));
     setFixedSize(twips(6315), twips(3210));
     setFont(arial(8.25));
-    setAutoFillBackground(true);
-    QPalette windowColours = palette();
-    windowColours.setColor(QPalette::Window, platform::windowSystemColour());
-    setPalette(windowColours);
+    widgets::setBackground(this, widgets::windowSystemColour());
 
     Panel3D1 = new QFrame(this);
     Panel3D1->setGeometry(twipsRect(30, 30, 6255, 3150));
     Panel3D1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel3D1->setAutoFillBackground(true);
-    QPalette face = Panel3D1->palette();
-    face.setColor(QPalette::Window, face.color(QPalette::Button));
-    Panel3D1->setPalette(face);
+    widgets::setBackground(Panel3D1, Panel3D1->palette().color(QPalette::Button));
 
     StartupPicture = new QLabel(Panel3D1);
     StartupPicture->setGeometry(twipsRect(75, 75, 6090, 3000));
@@ -75,8 +68,8 @@ StartupFrm::StartupFrm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWind
 StartupFrm::~StartupFrm() = default;
 
 void StartupFrm::Form_Load(const std::function<void()>& createMainWindow) {
-    using platform::toTwips;
-    using platform::twips;
+    using widgets::toTwips;
+    using widgets::twips;
     StartupPicture->setPixmap(splashHolderFrm().picture());
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -1,5 +1,5 @@
 #include "harness/fixture.h"
-#include "platform/twips.h"
+#include "widgets/twips.h"
 
 namespace e2e {
 namespace {
@@ -8,7 +8,7 @@ class E2eHeardReceiveTest : public EndToEnd {};
 
 TEST_F(E2eHeardReceiveTest, TheLetterHeardAndTypedBackIsJudgedCorrect) {
     takes([&] {
-        using platform::twips;
+        using widgets::twips;
         ASSERT_NO_FATAL_FAILURE(startRecording());
         app.start();
         const TopLevel main = app.mainWindow();

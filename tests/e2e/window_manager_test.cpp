@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "harness/fixture.h"
-#include "platform/twips.h"
+#include "widgets/twips.h"
 
 namespace e2e {
 namespace {
@@ -149,7 +149,7 @@ TEST_P(E2eWindows, TheChooserHasAFixedBorderWithoutMaximiseAndIsCentredByItsFram
 }
 
 TEST_P(E2eWindows, TheLetterEntryWindowHasNoTitleBar) {
-    using platform::twips;
+    using widgets::twips;
     app.start();
     const TopLevel main = app.mainWindow();
     app.focusMessageBox();

@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "filechooser/get_file_frm.h"
-#include "platform/twips.h"
+#include "widgets/twips.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -23,12 +23,12 @@ namespace {
 using filechooser::chooseFile;
 using filechooser::currentDialog;
 using filechooser::GetFileFrm;
-using platform::twipsRect;
+using widgets::twipsRect;
 
 TEST(GetFileFrmLayout, GeometryCaptionsAndTabOrderAsDesigned) {
     GetFileFrm d;
     EXPECT_EQ(d.windowTitle(), "Select a File");
-    EXPECT_EQ(d.size(), QSize(platform::twips(6975), platform::twips(3390)));
+    EXPECT_EQ(d.size(), QSize(widgets::twips(6975), widgets::twips(3390)));
     EXPECT_EQ(d.minimumSize(), d.maximumSize());
     EXPECT_FALSE(d.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(d.font().bold());
@@ -209,7 +209,7 @@ TEST_F(ChooseFileTest, EnterOnAFolderEntryOpensItAndTheDialogStaysOpen) {
         typeInto(d, "a-rather-long-folder-name-for-the-label");
         EXPECT_EQ(d.Label1->text(), QDir::separator() + QString("...") + QDir::separator() +
                                         "a-rather-long-folder-name-for-the-label");
-        EXPECT_GT(d.Label1->width(), platform::twips(2200));  // not measured again
+        EXPECT_GT(d.Label1->width(), widgets::twips(2200));  // not measured again
         QTest::mouseClick(d.Command2, Qt::LeftButton);
     });
     EXPECT_EQ(result, "");

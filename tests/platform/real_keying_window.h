@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "recording_voice.h"
 #include "support/fake_keying_window.h"
+#include "support/steady_now.h"
 
 class RealKeyingWindow : public fakes::FakeKeyingWindow {
 public:
@@ -17,7 +18,3 @@ public:
     platform::Clock& clock() override { return steady; }
     platform::SoundVoice& voice() override { return recorder; }
 };
-
-inline double steadyNow() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}

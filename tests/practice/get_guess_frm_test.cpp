@@ -8,15 +8,15 @@
 #include <QWindow>
 #include <functional>
 
-#include "platform/twips.h"
 #include "practice/get_guess_frm.h"
 #include "support/guess_dialog_answer.h"
 #include "support/qt_printers.h"
+#include "widgets/twips.h"
 
 namespace {
 
-using platform::twips;
-using platform::twipsRect;
+using widgets::twips;
+using widgets::twipsRect;
 using fakes::GuessDialogAnswer;
 using practice::GetGuessFrm;
 

@@ -8,12 +8,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/twips.h"
 #include "shell/about_frm.h"
 #include "shell/face_animation.h"
 #include "shell/main_window_ref.h"
 #include "shell/version_info.h"
 #include "support/test_window.h"
+#include "widgets/twips.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ TEST(AboutFrm, TextsCentredWithTheirFinalWidthsAndFacesStacked) {
     EXPECT_EQ(about.Image1->geometry(), about.Image2->geometry());
     EXPECT_GT(about.Image1->x(), about.SSPanel1->geometry().right());
     EXPECT_LT(about.IconImage->geometry().right(), about.SSPanel1->x());
-    EXPECT_EQ(about.Line1->x(), platform::twips(300));
-    EXPECT_EQ(about.Line1->geometry().right() + 1, about.width() - platform::twips(300));
+    EXPECT_EQ(about.Line1->x(), widgets::twips(300));
+    EXPECT_EQ(about.Line1->geometry().right() + 1, about.width() - widgets::twips(300));
 }
 
 TEST(AboutFrm, TimerShowsTheSmileThenTheStraightFaceInTurn) {

@@ -12,18 +12,18 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/twips.h"
+#include "filechooser/get_file_frm.h"
 #include "shell/main_window_ref.h"
 #include "shell/print_surface.h"
 #include "support/guess_dialog_answer.h"
-#include "filechooser/get_file_frm.h"
 #include "support/guess_dialog_answer.h"
 #include "support/test_window.h"
+#include "widgets/twips.h"
 
 namespace {
 
 using fakes::TestWindow;
-using platform::twipsRect;
+using widgets::twipsRect;
 
 struct Placed { const char* name; QRect twipsBox; const char* caption; };
 
@@ -81,7 +81,7 @@ TEST(DittleyFrm, EveryControlStandsWhereDesignedWithItsCaption) {
     }
     // The strip left of the speed panel is free for the printed column.
     for (QWidget* child : t->surface->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        EXPECT_GE(child->x(), platform::twips(1815)) << child->objectName().toStdString();
+        EXPECT_GE(child->x(), widgets::twips(1815)) << child->objectName().toStdString();
 }
 
 TEST(DittleyFrm, OpensCentredWithTheDesignedClientAreaTitleAndColours) {

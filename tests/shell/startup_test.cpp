@@ -8,11 +8,11 @@
 #include <QTest>
 #include <memory>
 
-#include "platform/twips.h"
 #include "shell/splash_holder_frm.h"
 #include "shell/startup_frm.h"
 #include "shell/version_info.h"
 #include "support/test_window.h"
+#include "widgets/twips.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ TEST(StartUp, BannerShowsDuringTheMainWindowsLoadAndOnlyTheMainWindowRemains) {
     EXPECT_EQ(texts, (QStringList{"Dittley", "Version 2.0", shell::versionInfo().copyright}));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(bannerAt.size(), QSize(421, 214));
-    using platform::toTwips;
-    using platform::twips;
+    using widgets::toTwips;
+    using widgets::twips;
     EXPECT_EQ(bannerAt.topLeft(), QPoint(twips((toTwips(screen.width()) - 6315) / 2),
                                          twips((toTwips(screen.height()) - 3210) / 2)));
 

@@ -2,7 +2,7 @@
 #include <QRect>
 #include <cmath>
 
-namespace platform {
+namespace widgets {
 
 // Layouts are written in twips, as designed: 15 twips per logical pixel. Qt scales logical
 // pixels on high-DPI screens.
@@ -18,4 +18,4 @@ inline QRect twipsRect(int left, int top, int width, int height) {
     return {twips(left), twips(top), twips(width), twips(height)};
 }
 
-}  // namespace platform
+}  // namespace widgets

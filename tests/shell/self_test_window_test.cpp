@@ -5,18 +5,18 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/twips.h"
 #include "practice/get_guess_frm.h"
 #include "support/guess_dialog_answer.h"
 #include "support/qt_printers.h"
 #include "support/test_window.h"
+#include "widgets/twips.h"
 
 namespace {
 
 using fakes::GuessDialogAnswer;
 using fakes::Notes;
 using fakes::TestWindow;
-using platform::twips;
+using widgets::twips;
 using practice::GetGuessFrm;
 
 constexpr int E = 4, Q = 16;

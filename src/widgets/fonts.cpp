@@ -1,6 +1,6 @@
-#include "shell/fonts.h"
+#include "widgets/fonts.h"
 
-namespace shell {
+namespace widgets {
 
 void installFontSubstitutes() {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
@@ -18,4 +18,4 @@ QFont designFont(const QString& family, double points, bool bold) {
     return font;
 }
 
-}  // namespace shell
+}  // namespace widgets

@@ -1,10 +1,10 @@
 #pragma once
 // A voice that passes every call on and keeps the notes it was given: the player's element
 // timeline, to hold the recording against.
-#include <chrono>
 #include <vector>
 
 #include "platform/sound_voice.h"
+#include "support/steady_now.h"
 
 namespace bench {
 
@@ -27,7 +27,7 @@ public:
         m_inner.setVoiceSound(voice, hzFixed16, counts);
     }
     void startSound(platform::Millis at) override {
-        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        const double now = steadyNow();
         m_inner.startSound(at);
         notes.push_back({m_hz, m_counts, at, now});
     }

@@ -3,10 +3,15 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-namespace platform {
+class QWidget;
+
+namespace widgets {
 
 // "The window system colour": the background of a window's working area, which Qt's palettes
 // hold as Base (white on most desktops); Qt's Window role is the grey of dialogs and buttons.
 inline QColor windowSystemColour() { return QGuiApplication::palette().color(QPalette::Base); }
 
-}  // namespace platform
+// A widget painted in one colour behind its contents (a window, a panel, a label's box).
+void setBackground(QWidget* w, const QColor& colour);
+
+}  // namespace widgets
