@@ -14,19 +14,17 @@ set(DITTLEY_PACKAGING_OUT ${PROJECT_BINARY_DIR}/packaging)
 set(DITTLEY_ICON_SIZES 16 32 48 64 128 256)
 set(DITTLEY_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/dittley)
 
-if(TARGET dittley)
-  # The program looks for its help in the data folder as seen from its own folder.
-  file(RELATIVE_PATH DITTLEY_HELP_DATA_DIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/dittley)
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/shell/help/help_file.cpp
-    DIRECTORY ${PROJECT_SOURCE_DIR}/src
-    PROPERTIES COMPILE_DEFINITIONS "DITTLEY_HELP_DATA_DIR=\"${DITTLEY_HELP_DATA_DIR}\"")
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/shell/application.cpp
-    DIRECTORY ${PROJECT_SOURCE_DIR}/src
-    PROPERTIES COMPILE_DEFINITIONS "DITTLEY_APP_ID=\"${DITTLEY_APP_ID}\"")
+# The program looks for its help in the data folder as seen from its own folder.
+file(RELATIVE_PATH DITTLEY_HELP_DATA_DIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/dittley)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/shell/help/help_file.cpp
+  DIRECTORY ${PROJECT_SOURCE_DIR}/src
+  PROPERTIES COMPILE_DEFINITIONS "DITTLEY_HELP_DATA_DIR=\"${DITTLEY_HELP_DATA_DIR}\"")
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/shell/application.cpp
+  DIRECTORY ${PROJECT_SOURCE_DIR}/src
+  PROPERTIES COMPILE_DEFINITIONS "DITTLEY_APP_ID=\"${DITTLEY_APP_ID}\"")
 
-  install(TARGETS dittley RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/src/shell/help/Dittleyhelp.html DESTINATION ${CMAKE_INSTALL_DATADIR}/dittley)
-endif()
+install(TARGETS dittley RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/src/shell/help/Dittleyhelp.html DESTINATION ${CMAKE_INSTALL_DATADIR}/dittley)
 
 install(FILES ${DITTLEY_PACKAGING_DIR}/${DITTLEY_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${DITTLEY_PACKAGING_DIR}/icons/${DITTLEY_APP_ID}.svg
