@@ -17,7 +17,7 @@ package_packages=(
   dpkg-dev file
 )
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse libasound2-plugins
   pipewire pipewire-bin pipewire-pulse wireplumber
   xvfb xdotool x11-utils imagemagick openbox
