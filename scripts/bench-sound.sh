@@ -2,9 +2,10 @@
 # The sound-quality benchmark. Builds what it needs (Release), and on each of three sound set-ups
 # (a private PulseAudio, a private PipeWire at quantum 256, the same at quantum 1024, each with
 # a null sink) plays passages through the real tone player and the program's voice, records the
-# server's monitor, and prints the figures with their targets, the set-ups side by side; the
-# table also goes to docs/sound-quality.md. Takes about 18 minutes. Not part of the test command.
-#   bash scripts/bench-sound.sh [pa] [pw256] [pw1024]      (default: all three, in that order)
+# server's monitor, and prints the figures with their targets, the set-ups side by side. The
+# report, table and method, goes to build/bench/sound-quality.md, and to docs/sound-quality.md
+# only with --write-docs. Takes about 18 minutes. Not part of the test command.
+#   bash scripts/bench-sound.sh [--write-docs] [pa] [pw256] [pw1024]   (default: all three, in that order)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -115,11 +116,17 @@ if [ "${1:-}" = "--runs" ]; then
   exit 0
 fi
 
-setups=("$@")
-[ ${#setups[@]} -gt 0 ] || setups=(pa pw256 pw1024)
-for s in "${setups[@]}"; do
-  case $s in pa | pw256 | pw1024) ;; *) echo "usage: $0 [pa] [pw256] [pw1024]" >&2; exit 2 ;; esac
+setups=()
+write_docs=""
+for a in "$@"; do
+  case $a in
+    pa | pw256 | pw1024) setups+=("$a") ;;
+    --write-docs) write_docs=1 ;;
+    *) echo "usage: $0 [--write-docs] [pa] [pw256] [pw1024]" >&2; exit 2 ;;
+  esac
 done
+chosen=("${setups[@]}")  # as given, for the report's heading
+[ ${#setups[@]} -gt 0 ] || setups=(pa pw256 pw1024)
 
 bash scripts/install-deps.sh
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DDITTLEY_TESTS=OFF -DDITTLEY_BENCH=ON >/dev/null
@@ -152,13 +159,18 @@ done
 $tools/dittley_sound_report "${columns[@]}" | tee "$work/table.md"
 
 machine="$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
+report=$build/sound-quality.md
 {
   echo "# Sound quality"
   echo
-  echo "Measured $started with \`bash scripts/bench-sound.sh${*:+ $*}\` on $machine."
+  echo "Measured $started with \`bash scripts/bench-sound.sh${chosen[*]:+ ${chosen[*]}}\` on $machine."
   echo
   cat "$work/table.md"
   echo
   cat bench/sound/method.md
-} > docs/sound-quality.md
-echo "Written to docs/sound-quality.md" >&2
+} > "$report"
+echo "Written to $report" >&2
+if [ -n "$write_docs" ]; then
+  cp "$report" docs/sound-quality.md
+  echo "Written to docs/sound-quality.md" >&2
+fi

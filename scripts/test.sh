@@ -13,6 +13,7 @@ run_suite() {  # <build dir> <cmake options...>
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The benchmarks are built here too (not run), so a change that breaks them shows.
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDITTLEY_BENCH=ON
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DDITTLEY_SANITIZE=ON -DDITTLEY_BENCH=OFF
