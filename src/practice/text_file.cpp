@@ -188,12 +188,12 @@ void PlayTextFile_Click(MainWindowPort& w) {
 
 void ViewTextFile_Click(MainWindowPort& w) {
     clearEval(w);
-    if (w.viewTextFileCaption() == kViewFileCaption) {
+    if (!w.fileShown()) {
         w.setText3(engine::toQString(w.shared().FileText));
-        w.setViewTextFileCaption(kHideFileCaption);
+        w.setFileShown(true);
     } else {
         w.setText3(QString());
-        w.setViewTextFileCaption(kViewFileCaption);
+        w.setFileShown(false);
     }
 }
 
