@@ -3,7 +3,8 @@
 # (a private PulseAudio, a private PipeWire at quantum 256, the same at quantum 1024, each with
 # a null sink) plays passages through the real tone player and the program's voice, records the
 # server's monitor, and prints the figures with their targets, the set-ups side by side; the
-# table also goes to docs/sound-quality.md. Takes about 18 minutes. Not part of the test command.
+# table also goes to docs/sound-quality.md. Takes about 19 minutes, about six of them per set-up.
+# Not part of the test command.
 #   bash scripts/bench-sound.sh [pa] [pw256] [pw1024]      (default: all three, in that order)
 set -euo pipefail
 cd "$(dirname "$0")/.."
