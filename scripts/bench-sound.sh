@@ -4,7 +4,8 @@
 # a null sink) plays passages through the real tone player and the program's voice, records the
 # server's monitor, and prints the figures with their targets, the set-ups side by side. The
 # report, table and method, goes to build/bench/sound-quality.md, and to docs/sound-quality.md
-# only with --write-docs. Takes about 18 minutes. Not part of the test command.
+# only with --write-docs. Takes about 19 minutes, about six of them per set-up. Not part of the
+# test command.
 #   bash scripts/bench-sound.sh [--write-docs] [pa] [pw256] [pw1024]   (default: all three, in that order)
 set -euo pipefail
 cd "$(dirname "$0")/.."

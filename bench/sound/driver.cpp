@@ -1,6 +1,7 @@
-// Plays one passage through the real tone player, the real clock and the PortAudio voice, in a
-// headless window whose yield pumps the Qt event loop, and writes the player's element timeline
-// and what the run cost: the benchmark's stand-in for the program.
+// Plays one passage through the real tone player, the real clock and the program's voice (the
+// server-protocol voice, or the PortAudio one with DITTLEY_VOICE=portaudio), in a headless window
+// whose yield pumps the Qt event loop, and writes the player's element timeline and what the run
+// cost: the benchmark's stand-in for the program.
 //   dittley_sound_driver <out.txt> <text> <dot length u> <hz> [repaint ms per yield]
 // <out.txt>.playing appears the moment the passage starts, for a tool that stalls this process.
 #include <sys/resource.h>

@@ -40,7 +40,7 @@ CodeTable CodeTable::built() {
 
 const std::string& CodeTable::lookup(char32_t character) const {
     static const std::string none;
-    return character <= 255 ? m_entries[character] : none;
+    return character < kEntries ? m_entries[character] : none;
 }
 
 }  // namespace engine

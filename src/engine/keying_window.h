@@ -7,16 +7,21 @@
 
 namespace engine {
 
-// What the tone player needs of the main window. The button states are the only signals
-// between the play-control handlers and the player: Playit enabled means "stop", PauseMessage
-// disabled means "pause".
+// What the tone player needs of the main window. The player and the play-control handlers
+// share no state of their own: the requests below are button states of the window, which maps
+// them onto its buttons in one place.
 struct KeyingWindow {
     virtual ~KeyingWindow() = default;
 
-    virtual bool playitEnabled() const = 0;
-    virtual void setPlayitEnabled(bool enabled) = 0;
-    virtual bool pauseMessageEnabled() const = 0;
-    virtual void setPauseMessageEnabled(bool enabled) = 0;
+    // Stop asked for, or no playback running: the player ends after the character it is on.
+    virtual bool stopRequested() const = 0;
+    // Pause asked for: the player waits between characters until it is withdrawn or Stop comes.
+    virtual bool pauseRequested() const = 0;
+    // A playback starts: neither request stands.
+    virtual void beginPlaying() = 0;
+    // The playback is over. This stands as a stop request to a run it was started from.
+    virtual void endPlaying() = 0;
+
     virtual QString fileStatus() const = 0;
     virtual void setFileStatus(const QString& caption) = 0;
 
@@ -35,7 +40,8 @@ struct KeyingWindow {
     virtual platform::Clock& clock() = 0;
     virtual platform::SoundVoice& voice() = 0;
 
-    // Hands control to the event loop; the handlers that run here may change anything above.
+    // Hands control to the event loop; the handlers that run here may change anything above
+    // (the main window, where the requests are mapped onto its buttons, says which may change what).
     virtual void yield() = 0;
     // The same, but when nothing is pending it sleeps until the next event arrives: only an
     // event can end a pause, so the pause wait need not spin.

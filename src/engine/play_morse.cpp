@@ -106,8 +106,7 @@ QString lineFor(char32_t character, const std::string& code, const KeyingWindow&
 }  // namespace
 
 void PlayMorse(KeyingWindow& w) {
-    w.setPlayitEnabled(false);
-    w.setPauseMessageEnabled(true);
+    w.beginPlaying();
     w.clearPrint();
 
     Timeline timeline(w.clock(), w.voice().playoutDelay(), w.voice().leadTime(), g_running);
@@ -115,12 +114,12 @@ void PlayMorse(KeyingWindow& w) {
     std::size_t i = 0;
     // The test allows i to equal the length: the loop runs once more than the text has
     // characters, and that last pass plays a word space.
-    while (i <= w.shared().PlayText.size() && !w.playitEnabled()) {
-        while (!w.pauseMessageEnabled() && !w.playitEnabled()) {
+    while (i <= w.shared().PlayText.size() && !w.stopRequested()) {
+        while (w.pauseRequested() && !w.stopRequested()) {
             if (w.fileStatus() == kPlayingTextFile) w.setFileStatus(kPaused);
             w.yieldUntilEvent();
         }
-        if (w.playitEnabled()) break;
+        if (w.stopRequested()) break;
         if (w.fileStatus() == kPaused) w.setFileStatus(kPlayingTextFile);
         w.yield();
 
@@ -161,7 +160,7 @@ void PlayMorse(KeyingWindow& w) {
         timeline.waitFrom(timeline.begin(), static_cast<platform::Millis>(w.shared().timing.LetterWait));
     }
     timeline.finish();
-    w.setPlayitEnabled(true);
+    w.endPlaying();
 }
 
 }  // namespace engine

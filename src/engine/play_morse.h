@@ -10,7 +10,7 @@ inline const QString kPlayingTextFile = QStringLiteral("Playing text file");
 inline const QString kPaused = QStringLiteral("Paused");
 
 // Sounds PlayText as Morse on voice 1, printing letters and codes as the display menus say.
-// Returns when the text is done or Playit was enabled (the stop request).
+// Returns when the text is done or a stop was requested.
 void PlayMorse(KeyingWindow& w);
 
 }  // namespace engine

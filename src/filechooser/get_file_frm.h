@@ -25,12 +25,8 @@ public:
 
     // "" when cancelled, else the chosen file's full path.
     QString fullPath() const { return m_fullPath.text(); }
-    // Callers may add entries ("Text Files (*.txt)") before showing; an empty list gets the
-    // default entry.
-    TypeList& typeList() { return m_types; }
     // The window was closed through its frame (Alt+F4) rather than by OK or Cancel.
     bool closedByWindow() const { return m_closedByWindow; }
-    ChooserLogic& logic() { return m_logic; }
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -28,10 +28,7 @@ double keyingEnvelope(double t, double start, double end, double ramp) {
 ToneSynth::ToneSynth(double sampleRate) : m_rate(sampleRate), m_ramp(kRampMs * sampleRate / 1000.0) {}
 
 bool ToneSynth::schedule(double startSample, double hz, int counts) {
-    if (m_size == kCapacity) {
-        ++m_dropped;
-        return false;
-    }
+    if (m_size == kCapacity) return false;
     Note n;
     n.start = startSample;
     n.end = startSample + counts * kMillisPerCount * m_rate / 1000.0;

@@ -33,7 +33,6 @@ public:
     double sampleRate() const { return m_rate; }
     double rampSamples() const { return m_ramp; }
     std::uint64_t lateNotes() const { return m_late; }
-    std::uint64_t droppedNotes() const { return m_dropped; }
 
 private:
     struct Note {
@@ -56,7 +55,6 @@ private:
     std::size_t m_head = 0;
     std::size_t m_size = 0;
     std::uint64_t m_late = 0;
-    std::uint64_t m_dropped = 0;
 };
 
 }  // namespace platform

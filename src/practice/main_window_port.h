@@ -15,8 +15,10 @@ struct MainWindowPort : engine::KeyingWindow {
     virtual bool evalVisible() const = 0;
     virtual void setEvalVisible(bool visible) = 0;
 
-    virtual bool continueEnabled() const = 0;
-    virtual void setContinueEnabled(bool enabled) = 0;
+    // The play-control requests as the Pause, Continue and Stop buttons make them.
+    virtual void requestPause() = 0;
+    virtual void withdrawPause() = 0;
+    virtual void requestStop() = 0;
 
     // The message box's text.
     virtual QString messageText() const = 0;
@@ -24,8 +26,9 @@ struct MainWindowPort : engine::KeyingWindow {
     // The text file panel.
     virtual QString filePath() const = 0;
     virtual void setFilePath(const QString& caption) = 0;
-    virtual QString viewTextFileCaption() const = 0;
-    virtual void setViewTextFileCaption(const QString& caption) = 0;
+    // Whether the loaded text is shown in the file display box (the View / Hide File toggle).
+    virtual bool fileShown() const = 0;
+    virtual void setFileShown(bool shown) = 0;
     virtual QString text3() const = 0;
     virtual void setText3(const QString& text) = 0;
 

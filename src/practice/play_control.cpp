@@ -14,28 +14,23 @@ void TxtMessage_Change(MainWindowPort& w) { w.shared().PlayText = engine::toText
 void Playit_Click(MainWindowPort& w) {
     clearEval(w);
     w.shared().PlayText = engine::toText(w.messageText());
-    w.setContinueEnabled(false);
-    w.setPauseMessageEnabled(true);
+    w.withdrawPause();
     engine::PlayMorse(w);
 }
 
 void PauseMessage_Click(MainWindowPort& w) {
     clearEval(w);
-    w.setPauseMessageEnabled(false);
-    w.setContinueEnabled(true);
+    w.requestPause();
 }
 
 void Continue_Click(MainWindowPort& w) {
     clearEval(w);
-    w.setPauseMessageEnabled(true);
-    w.setContinueEnabled(false);
+    w.withdrawPause();
 }
 
 void Stop_Click(MainWindowPort& w) {
     clearEval(w);
-    w.setPlayitEnabled(true);
-    w.setContinueEnabled(false);
-    w.setPauseMessageEnabled(false);
+    w.requestStop();
 }
 
 }  // namespace practice

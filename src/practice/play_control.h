@@ -3,8 +3,8 @@
 
 namespace practice {
 
-// Message playing and play control. The handlers keep no state of their own: the enabled
-// states of Playit, PauseMessage and Continue are the signals to the running player.
+// Message playing and play control. The handlers keep no state of their own: their requests
+// to the running player are the window's button states.
 void TxtMessage_Change(MainWindowPort& w);
 void Playit_Click(MainWindowPort& w);
 void PauseMessage_Click(MainWindowPort& w);

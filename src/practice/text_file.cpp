@@ -29,7 +29,7 @@ const std::u32string kLineEnd = U"\r\n";
 // Every accepted piece is longer than what it took from the file (two blanks and CR LF against
 // a line end of one or two characters), so each accepted line and its end lie within the file's
 // first kBufferLength characters, and so does the part kept of a line cut short. A character takes
-// at most four bytes, so reading stops at this many bytes, just as the buffer would stop it.
+// at most four bytes, so reading stops at this many bytes, where the room would stop it anyway.
 constexpr qint64 kBytesThatDecide = qint64{kFileBufferLength} * 4;
 
 const QString kFileErrorMessage = QStringLiteral("Could not read the text file \"%1\": %2.");
@@ -134,7 +134,7 @@ std::u32string prepareFileText(QByteArrayView bytes) {
         }
         const std::size_t pieceLength = kIndent.size() + line.size() + kLineEnd.size();
         if (writePosition + pieceLength >= kBufferLength) {
-            // A line too long for even an empty buffer would otherwise be lost whole, and a file
+            // A line too long for even the whole room would otherwise be lost whole, and a file
             // of one such line would load as nothing: it keeps what fits, and reading ends there.
             const std::size_t room = kBufferLength - 1 - writePosition;
             if (1 + pieceLength < kBufferLength || room <= kIndent.size() + kLineEnd.size()) break;
@@ -149,8 +149,6 @@ std::u32string prepareFileText(QByteArrayView bytes) {
         text += kLineEnd;
         writePosition += pieceLength;
     }
-    // Every piece ends in CR LF, so the buffer's trailing blanks are exactly its unused part,
-    // which this text never holds.
     return text;
 }
 
@@ -188,12 +186,12 @@ void PlayTextFile_Click(MainWindowPort& w) {
 
 void ViewTextFile_Click(MainWindowPort& w) {
     clearEval(w);
-    if (w.viewTextFileCaption() == kViewFileCaption) {
+    if (!w.fileShown()) {
         w.setText3(engine::toQString(w.shared().FileText));
-        w.setViewTextFileCaption(kHideFileCaption);
+        w.setFileShown(true);
     } else {
         w.setText3(QString());
-        w.setViewTextFileCaption(kViewFileCaption);
+        w.setFileShown(false);
     }
 }
 

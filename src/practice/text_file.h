@@ -20,14 +20,14 @@ inline const QString kFinishedPlayingTextFile = QStringLiteral("Finished playing
 inline const QString kNoFileIsLoaded = QStringLiteral("No file is loaded");
 inline const QString kSelectTextFileCaption = QStringLiteral("select a text file");
 
-// The load buffer: the text is built in kFileBufferLength blanks from position 1, and a piece
-// that would reach the last position is refused, so the text is at most 31998 characters.
+// The room a loaded text has: its pieces are laid end to end from position 1, and a piece that
+// would reach position kFileBufferLength - 1 is refused, so the text is at most 31998 characters.
 inline constexpr int kFileBufferLength = 32000;
 
 // Turns a file's bytes into the text that is shown and played: each line (ended by CR LF, LF
 // or CR) becomes two blanks + line + CR LF, in file order, up to the first piece that does not
-// fit the buffer. A line that could not fit even an empty buffer is cut to the room left, so a
-// file that is not empty never gives an empty text. Bytes are read as UTF-8, and as Latin-1
+// fit that room. A line that could not fit even on its own is cut to the room left, so a file
+// that is not empty never gives an empty text. Bytes are read as UTF-8, and as Latin-1
 // wherever they are not valid UTF-8. Lengths count characters.
 std::u32string prepareFileText(QByteArrayView bytes);
 

@@ -414,11 +414,11 @@ void DittleyFrm::closeEvent(QCloseEvent* event) {
 // shown file and opens Help otherwise.
 bool DittleyFrm::resolveAccessKeyClash(int key) {
     if (key == Qt::Key_S) {
-        if (!Playit->isEnabled()) Stop->click();
+        if (!stopRequested()) Stop->click();
         else menuBar()->setActiveAction(Settings->menuAction());
         return true;
     }
-    if (key == Qt::Key_H && ViewTextFile->text() == practice::kHideFileCaption) {
+    if (key == Qt::Key_H && fileShown()) {
         ViewTextFile->click();
         return true;
     }
@@ -442,7 +442,7 @@ bool DittleyFrm::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
         const bool clash = key->modifiers() == Qt::AltModifier &&
-                           (key->key() == Qt::Key_S || (key->key() == Qt::Key_H && ViewTextFile->text() == practice::kHideFileCaption));
+                           (key->key() == Qt::Key_S || (key->key() == Qt::Key_H && fileShown()));
         if (clash && widget != nullptr && widget->window() == this && isActiveWindow()) {
             if (type == QEvent::ShortcutOverride) {
                 event->accept();  // deliver it as a key press instead of an ambiguous shortcut
@@ -454,17 +454,47 @@ bool DittleyFrm::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-// --- engine::KeyingWindow ---
+// --- engine::KeyingWindow, with the play-control requests and the file view of the port ---
 
-bool DittleyFrm::playitEnabled() const { return Playit->isEnabled(); }
-void DittleyFrm::setPlayitEnabled(bool enabled) {
+// The play-control requests are button states and nothing else, so a playback and the handlers
+// that steer it share no other state: a stop stands while Playit is enabled (as when nothing
+// plays), a pause while PauseMessage is disabled, with Continue lit.
+// The player yields after every element and while paused, and any handler may run there. Stop,
+// Pause and Continue change only the requests; an edit of the message box or a send test replaces
+// PlayText, which the player reads afresh for each character; a speed applies from the next
+// element, a tone and the display menus from the next character. Play File and Receive may start
+// a run inside the yield: it plays to its end, which is a stop request to the run it interrupted.
+// A modal window (About, the chooser, a dialog) holds the playback until it closes; quitting ends
+// the program there and then.
+bool DittleyFrm::stopRequested() const { return Playit->isEnabled(); }
+bool DittleyFrm::pauseRequested() const { return !PauseMessage->isEnabled(); }
+void DittleyFrm::beginPlaying() {
     // A disabled button hands the focus on along the tab order, to the file display box, where
     // typing goes nowhere; the message box is where the next message is typed.
-    if (!enabled && Playit->hasFocus()) TxtMessage->setFocus(Qt::OtherFocusReason);
-    Playit->setEnabled(enabled);
+    if (Playit->hasFocus()) TxtMessage->setFocus(Qt::OtherFocusReason);
+    Playit->setEnabled(false);
+    PauseMessage->setEnabled(true);
 }
-bool DittleyFrm::pauseMessageEnabled() const { return PauseMessage->isEnabled(); }
-void DittleyFrm::setPauseMessageEnabled(bool enabled) { PauseMessage->setEnabled(enabled); }
+void DittleyFrm::endPlaying() { Playit->setEnabled(true); }
+void DittleyFrm::requestPause() {
+    PauseMessage->setEnabled(false);
+    Continue->setEnabled(true);
+}
+void DittleyFrm::withdrawPause() {
+    PauseMessage->setEnabled(true);
+    Continue->setEnabled(false);
+}
+void DittleyFrm::requestStop() {
+    Playit->setEnabled(true);
+    Continue->setEnabled(false);
+    PauseMessage->setEnabled(false);
+}
+// The caption is the state: the button offers to view the file until it is shown.
+bool DittleyFrm::fileShown() const { return ViewTextFile->text() != practice::kViewFileCaption; }
+void DittleyFrm::setFileShown(bool shown) {
+    ViewTextFile->setText(shown ? practice::kHideFileCaption : practice::kViewFileCaption);
+}
+
 QString DittleyFrm::fileStatus() const { return FileStatus->text(); }
 void DittleyFrm::setFileStatus(const QString& caption) { FileStatus->setText(caption); }
 bool DittleyFrm::showLettersOn() const { return ShowLettersOn->isChecked(); }
@@ -483,13 +513,9 @@ QString DittleyFrm::evalCaption() const { return Eval->text(); }
 void DittleyFrm::setEvalCaption(const QString& caption) { Eval->setText(caption); }
 bool DittleyFrm::evalVisible() const { return Eval->isVisibleTo(Panel3D5); }
 void DittleyFrm::setEvalVisible(bool visible) { Eval->setVisible(visible); }
-bool DittleyFrm::continueEnabled() const { return Continue->isEnabled(); }
-void DittleyFrm::setContinueEnabled(bool enabled) { Continue->setEnabled(enabled); }
 QString DittleyFrm::messageText() const { return withCrLf(TxtMessage->toPlainText()); }
 QString DittleyFrm::filePath() const { return FilePath->text(); }
 void DittleyFrm::setFilePath(const QString& caption) { FilePath->setText(caption); }
-QString DittleyFrm::viewTextFileCaption() const { return ViewTextFile->text(); }
-void DittleyFrm::setViewTextFileCaption(const QString& caption) { ViewTextFile->setText(caption); }
 QString DittleyFrm::text3() const { return withCrLf(Text3->toPlainText()); }
 void DittleyFrm::setText3(const QString& text) { Text3->setPlainText(withoutCr(text)); }
 void DittleyFrm::showGuessDialog(const QString& prompt) {

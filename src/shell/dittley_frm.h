@@ -122,10 +122,10 @@ public:
     CommonDialog* CMDialog1 = nullptr;  // the route to the help viewer
 
     // engine::KeyingWindow
-    bool playitEnabled() const override;
-    void setPlayitEnabled(bool enabled) override;
-    bool pauseMessageEnabled() const override;
-    void setPauseMessageEnabled(bool enabled) override;
+    bool stopRequested() const override;
+    bool pauseRequested() const override;
+    void beginPlaying() override;
+    void endPlaying() override;
     QString fileStatus() const override;
     void setFileStatus(const QString& caption) override;
     bool showLettersOn() const override;
@@ -146,13 +146,14 @@ public:
     void setEvalCaption(const QString& caption) override;
     bool evalVisible() const override;
     void setEvalVisible(bool visible) override;
-    bool continueEnabled() const override;
-    void setContinueEnabled(bool enabled) override;
+    void requestPause() override;
+    void withdrawPause() override;
+    void requestStop() override;
     QString messageText() const override;
     QString filePath() const override;
     void setFilePath(const QString& caption) override;
-    QString viewTextFileCaption() const override;
-    void setViewTextFileCaption(const QString& caption) override;
+    bool fileShown() const override;
+    void setFileShown(bool shown) override;
     QString text3() const override;
     void setText3(const QString& text) override;
     void showGuessDialog(const QString& prompt) override;

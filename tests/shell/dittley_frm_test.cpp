@@ -247,7 +247,7 @@ TEST_F(AccessKeys, AltSStopsARunningPlaybackAndOpensSettingsWhenIdle) {
 }
 
 TEST_F(AccessKeys, AltHHidesAShownFileAndOtherwiseLeavesHToTheHelpMenu) {
-    t->setViewTextFileCaption("&Hide File");
+    t->ViewTextFile->setText("&Hide File");  // as while a file is shown
     int hides = 0;
     QObject::connect(t->ViewTextFile, &QAbstractButton::clicked, [&] { ++hides; });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);

@@ -23,6 +23,8 @@ public:
     FakeClock fakeClock;
     FakeVoice fakeVoice;
 
+    // The buttons behind the requests, as the main window has them: a stop stands while Playit
+    // is enabled, a pause while PauseMessage is disabled.
     bool playit = true;
     bool pause = false;
     QString status = QStringLiteral("No file loaded to play");
@@ -38,10 +40,13 @@ public:
     void atYield(int n, std::function<void()> action) { m_actions[n] = std::move(action); }
     void everyYield(std::function<void()> action) { m_every = std::move(action); }
 
-    bool playitEnabled() const override { return playit; }
-    void setPlayitEnabled(bool e) override { playit = e; }
-    bool pauseMessageEnabled() const override { return pause; }
-    void setPauseMessageEnabled(bool e) override { pause = e; }
+    bool stopRequested() const override { return playit; }
+    bool pauseRequested() const override { return !pause; }
+    void beginPlaying() override {
+        playit = false;
+        pause = true;
+    }
+    void endPlaying() override { playit = true; }
     QString fileStatus() const override { return status; }
     void setFileStatus(const QString& c) override { status = c; }
     bool showLettersOn() const override { return letters; }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "practice/main_window_port.h"
+#include "practice/text_file.h"
 #include "support/fake_keying_window.h"
 
 namespace fakes {
@@ -32,8 +33,8 @@ public:
     bool evalShown = false;
     bool cont = false;
     QString message;
-    QString path = QStringLiteral("None");
-    QString viewCaption = QStringLiteral("&View File");
+    QString path = practice::kFilePathAtStartUp;
+    QString viewCaption = practice::kViewFileCaption;
     QString display;
     FixedLetters letters_;
 
@@ -50,13 +51,25 @@ public:
     void setEvalCaption(const QString& c) override { eval = c; }
     bool evalVisible() const override { return evalShown; }
     void setEvalVisible(bool v) override { evalShown = v; }
-    bool continueEnabled() const override { return cont; }
-    void setContinueEnabled(bool e) override { cont = e; }
+    void requestPause() override {
+        pause = false;
+        cont = true;
+    }
+    void withdrawPause() override {
+        pause = true;
+        cont = false;
+    }
+    void requestStop() override {
+        playit = true;
+        cont = false;
+        pause = false;
+    }
     QString messageText() const override { return message; }
     QString filePath() const override { return path; }
     void setFilePath(const QString& c) override { path = c; }
-    QString viewTextFileCaption() const override { return viewCaption; }
-    void setViewTextFileCaption(const QString& c) override { viewCaption = c; }
+    // Shown unless the button offers to view, as on the main window.
+    bool fileShown() const override { return viewCaption != practice::kViewFileCaption; }
+    void setFileShown(bool shown) override { viewCaption = shown ? practice::kHideFileCaption : practice::kViewFileCaption; }
     QString text3() const override { return display; }
     void setText3(const QString& t) override { display = t; }
     void showGuessDialog(const QString& prompt) override {
@@ -82,10 +95,10 @@ public:
     }
 
     // KeyingWindow, resolved to the plain values of FakeKeyingWindow.
-    bool playitEnabled() const override { return FakeKeyingWindow::playitEnabled(); }
-    void setPlayitEnabled(bool e) override { FakeKeyingWindow::setPlayitEnabled(e); }
-    bool pauseMessageEnabled() const override { return FakeKeyingWindow::pauseMessageEnabled(); }
-    void setPauseMessageEnabled(bool e) override { FakeKeyingWindow::setPauseMessageEnabled(e); }
+    bool stopRequested() const override { return FakeKeyingWindow::stopRequested(); }
+    bool pauseRequested() const override { return FakeKeyingWindow::pauseRequested(); }
+    void beginPlaying() override { FakeKeyingWindow::beginPlaying(); }
+    void endPlaying() override { FakeKeyingWindow::endPlaying(); }
     QString fileStatus() const override { return FakeKeyingWindow::fileStatus(); }
     void setFileStatus(const QString& c) override { FakeKeyingWindow::setFileStatus(c); }
     bool showLettersOn() const override { return FakeKeyingWindow::showLettersOn(); }

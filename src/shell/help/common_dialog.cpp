@@ -15,8 +15,9 @@ CommonDialog::CommonDialog(QWidget* owner, platform::HelpViewer* viewer)
 CommonDialog::~CommonDialog() = default;
 
 void CommonDialog::setAction(int action) {
-    // The viewer's result is of no interest: it tells the user about its own troubles.
-    if (action == kActionHelp) m_viewer->help(m_owner, m_helpFile, m_helpCommand, m_helpData);
+    // The viewer's result is of no interest: it tells the user about its own troubles. Neither
+    // command the program sends takes data.
+    if (action == kActionHelp) m_viewer->help(m_owner, m_helpFile, m_helpCommand, 0);
 }
 
 }  // namespace shell

@@ -24,7 +24,6 @@ public:
     QString helpFile() const { return m_helpFile; }
     void setHelpCommand(int command) { m_helpCommand = command; }
     int helpCommand() const { return m_helpCommand; }
-    void setHelpData(unsigned long data) { m_helpData = data; }
     void setAction(int action);
 
     platform::HelpViewer& viewer() { return *m_viewer; }
@@ -35,7 +34,6 @@ private:
     platform::HelpViewer* m_viewer;
     QString m_helpFile;
     int m_helpCommand = 0;
-    unsigned long m_helpData = 0;
 };
 
 }  // namespace shell
