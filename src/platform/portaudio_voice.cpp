@@ -269,8 +269,8 @@ int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStr
         Message m;
         while (queue.pop(m)) {
             const double start = tl.sampleAt(stampSeconds(m.at, now) + delay);
-            if (!s.schedule(start, m.hz, m.counts)) Counters::add(counters.dropped);
-            tl.holdUntil(start + m.counts * kMillisPerCount * s.sampleRate() / 1000.0);
+            if (!s.schedule(start, m.note)) Counters::add(counters.dropped);
+            tl.holdUntil(start + m.note.seconds * s.sampleRate());
             Counters::add(counters.notes);
         }
         counters.late.store(s.lateNotes(), std::memory_order_relaxed);
@@ -318,7 +318,7 @@ void PortAudioVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int count
 }
 
 void PortAudioVoice::startSound(Millis at) {
-    if (!m_engine || !m_note.audible) return;
+    if (!m_engine || !m_note.playerVoice) return;
     const auto s = m_engine->state.load();
     if (s == Engine::State::Failed || s == Engine::State::Closed) return;
     if (!m_engine->queue.push(m_note.at(at))) Counters::add(m_engine->counters.dropped);

@@ -501,20 +501,20 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     double start = timeline.sampleAt(stampSeconds(m.at, now) + delay);
     const double halfRamp = synth.rampSamples() / 2;
     const auto earliest = static_cast<double>(earliestRewritable(played));
-    const bool audible = m.hz != 1.0 && m.hz > 0 && m.counts > 0;
     if (start - halfRamp < earliest) {
         // Too late for its rise: sound it whole from the first sample still open to change.
-        if (audible) Counters::add(counters.late);
+        if (m.note.audible) Counters::add(counters.late);
         start = earliest + halfRamp;
     }
     Counters::add(counters.notes);
     // While notes are due the queue is kept full against stalls of this program.
-    notesUntil = std::max(notesUntil, static_cast<std::int64_t>(start + m.counts * kMillisPerCount * kSampleRate / 1000.0));
+    const double end = start + m.note.seconds * kSampleRate;
+    notesUntil = std::max(notesUntil, static_cast<std::int64_t>(end));
     keepToppingUp();
-    timeline.holdUntil(start + m.counts * kMillisPerCount * kSampleRate / 1000.0);
+    timeline.holdUntil(end);
     const auto rise = static_cast<std::int64_t>(std::floor(start - halfRamp));
     if (rise >= written) {
-        if (!synth.schedule(start, m.hz, m.counts)) Counters::add(counters.dropped);
+        if (!synth.schedule(start, m.note)) Counters::add(counters.dropped);
         return;
     }
     // The rise falls in sound already handed over: go back to the block it starts in, as the
@@ -522,13 +522,13 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     const std::int64_t blockStart = rise / kBlock * kBlock;
     const ToneSynth& there = checkpoints[static_cast<std::size_t>(blockStart / kBlock) % kCheckpoints];
     if (there.position() != blockStart) {  // never kept that far back: sound it at the first open sample
-        if (audible) Counters::add(counters.late);
-        if (!synth.schedule(static_cast<double>(written) + halfRamp, m.hz, m.counts)) Counters::add(counters.dropped);
+        if (m.note.audible) Counters::add(counters.late);
+        if (!synth.schedule(static_cast<double>(written) + halfRamp, m.note)) Counters::add(counters.dropped);
         return;
     }
     const std::int64_t until = written;
     synth = there;
-    if (!synth.schedule(start, m.hz, m.counts)) Counters::add(counters.dropped);
+    if (!synth.schedule(start, m.note)) Counters::add(counters.dropped);
     Counters::add(counters.rewrites);
     written = blockStart;
     renderTo(until);
@@ -596,7 +596,7 @@ void PulseVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
 }
 
 void PulseVoice::startSound(Millis at) {
-    if (!m_engine || !m_note.audible || failed()) return;
+    if (!m_engine || !m_note.playerVoice || failed()) return;
     if (!m_engine->queue.push(m_note.at(at))) {
         Counters::add(m_engine->counters.dropped);
         return;

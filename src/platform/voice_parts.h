@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/sound_voice.h"
 #include "platform/voice_stats.h"
 
 namespace platform::voice_parts {
@@ -22,8 +23,7 @@ inline double steadySeconds() {
 // A note on its way to the audio thread.
 struct Message {
     Millis at;
-    double hz;
-    int counts;
+    Note note;
 };
 
 // Stamps are 32-bit milliseconds that wrap: the steady-clock second a stamp means, unwrapped
@@ -35,15 +35,13 @@ inline double stampSeconds(Millis at, double now) {
 
 // The note SetVoiceSound describes, kept on the UI thread until StartSound sends it.
 struct PendingNote {
-    double hz = 0;
-    int counts = 0;
-    bool audible = false;  // set for the player's voice; any other voice number sounds nothing
-    void set(int voice, std::uint32_t hzFixed16, int count) {
-        audible = voice == kVoice;
-        hz = hzFixed16 / 65536.0;
-        counts = count;
+    Note note;
+    bool playerVoice = false;  // any other voice number sounds nothing
+    void set(int voice, std::uint32_t hzFixed16, int counts) {
+        playerVoice = voice == kVoice;
+        note = noteOf(hzFixed16, counts);
     }
-    Message at(Millis stamp) const { return Message{stamp, hz, counts}; }
+    Message at(Millis stamp) const { return Message{stamp, note}; }
 };
 
 // Published by the audio thread, read by anyone.
