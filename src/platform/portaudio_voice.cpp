@@ -47,12 +47,6 @@ constexpr double kPeriodSeconds = 0.020;
 constexpr double kSchedulingMarginMs = 10.0;
 // How late the player may hand over a note and still have it sound on time.
 constexpr double kSlackMs = 8.0;
-// How early the player may hand a note over: the callback keeps it in the synthesizer until it is
-// due, so a stall of the program this long (plus the slack) does not move it, as with the server
-// voice.
-constexpr Millis kLeadMs = 50;
-constexpr double kDelayBeforeReadyMs = 120.0;
-constexpr Millis kSlackBeforeReady = 5;
 
 #if DITTLEY_HAVE_ALSA
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -102,28 +96,21 @@ void leaveOutHeavyAlsaDevices() {
 
 }  // namespace
 
-struct PortAudioVoice::Engine {
+// A note handed over early waits in the synthesizer's queue until it is due.
+struct PortAudioVoice::Engine : EngineCore {
     enum class State { Opening, Running, Failed, Closed };
 
     std::atomic<State> state{State::Opening};
-    std::atomic<bool> ready{false};
     std::atomic<bool> closeRequested{false};
     std::atomic<bool> workerDone{false};
     std::mutex mutex;  // guards only the waits of the opening thread, never the callback
     std::condition_variable wake;
-
-    SpscRing<Message, 256> queue;
-    Counters counters;
 
     // Owned by the callback once the stream runs.
     std::optional<ToneSynth> synth;
     std::optional<DacTimeline> timeline;
     double maxLead = 0;       // seconds from a callback to its first sample's DAC time
     double bufferSeconds = 0;
-
-    // Published by the callback with `ready`.
-    std::atomic<double> totalDelayMs{kDelayBeforeReadyMs};
-    std::atomic<Millis> slackMs{kSlackBeforeReady};
 
     void run();
     int render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags);
@@ -256,11 +243,7 @@ int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStr
             // callback, goes out `lead` later, and its rise begins half a ramp before its start.
             const double pipelineMs =
                 1000.0 * (maxLead + bufferSeconds) + ToneSynth::kRampMs / 2 + kSchedulingMarginMs;
-            const double slack = kSlackMs;
-            totalDelayMs.store(pipelineMs + slack, std::memory_order_relaxed);
-            slackMs.store(static_cast<Millis>(slack), std::memory_order_relaxed);
-            counters.outputLatencyMs.store(1000.0 * maxLead, std::memory_order_relaxed);
-            ready.store(true, std::memory_order_release);
+            settle(pipelineMs + kSlackMs, kSlackMs, 1000.0 * maxLead);
         }
     }
 
@@ -292,42 +275,14 @@ bool PortAudioVoice::open() {
     return true;
 }
 
-bool PortAudioVoice::waitUntilReady(std::chrono::milliseconds timeout) {
-    if (!m_engine) return false;
-    const Engine& e = *m_engine;
-    return pollUntil([&] { return e.ready.load(std::memory_order_acquire); },
-                     [&] {
-                         const auto s = e.state.load();
-                         return s == Engine::State::Failed || s == Engine::State::Closed;
-                     },
-                     timeout);
-}
-
-bool PortAudioVoice::ready() const { return m_engine && m_engine->ready.load(std::memory_order_acquire); }
-
 bool PortAudioVoice::failed() const { return !m_engine || m_engine->state.load() == Engine::State::Failed; }
 
-void PortAudioVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
-    m_note.set(voice, hzFixed16, counts);
-    // The first note of a run may come while the stream is still opening. Waiting here, before
-    // the player reads the clock for the note's stamp, loses no note and places none late.
-    if (m_engine && !m_waited && !ready()) {
-        m_waited = true;
-        waitUntilReady(kOpenWait);
-    }
-}
-
-void PortAudioVoice::startSound(Millis at) {
-    if (!m_engine || !m_note.playerVoice) return;
-    const auto s = m_engine->state.load();
-    if (s == Engine::State::Failed || s == Engine::State::Closed) return;
-    if (!m_engine->queue.push(m_note.at(at))) Counters::add(m_engine->counters.dropped);
-}
+voice_parts::EngineCore* PortAudioVoice::core() const { return m_engine.get(); }
 
 void PortAudioVoice::close() {
     if (!m_engine) return;
     std::shared_ptr<Engine> engine = std::move(m_engine);
-    m_waited = false;
+    forgetFirstNote();
     {
         std::lock_guard lock(engine->mutex);
         engine->closeRequested = true;
@@ -337,17 +292,5 @@ void PortAudioVoice::close() {
     std::unique_lock lock(engine->mutex);
     engine->wake.wait_for(lock, std::chrono::seconds(1), [&] { return engine->workerDone.load(); });
 }
-
-Millis PortAudioVoice::playoutDelay() const {
-    return m_engine ? m_engine->slackMs.load(std::memory_order_relaxed) : kSlackBeforeReady;
-}
-
-Millis PortAudioVoice::leadTime() const { return failed() ? 0 : kLeadMs; }
-
-double PortAudioVoice::totalDelayMs() const {
-    return m_engine ? m_engine->totalDelayMs.load(std::memory_order_relaxed) : kDelayBeforeReadyMs;
-}
-
-VoiceStats PortAudioVoice::stats() const { return m_engine ? m_engine->counters.snapshot() : VoiceStats{}; }
 
 }  // namespace platform
