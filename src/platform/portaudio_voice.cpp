@@ -3,11 +3,7 @@
 #include <pa_linux_alsa.h>
 #include <portaudio.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -33,20 +29,6 @@ namespace platform {
 namespace {
 
 using namespace voice_parts;
-// The total delay from stamp to sound aims at this, and the slack the player gets is what is left
-// after the output path; the click-to-tone latency stays under 30 ms with it.
-// The path into a sound server is held up now and then for tens of milliseconds when the machine
-// is busy (on a virtual machine even a real-time thread loses its processor for up to ~80 ms), and
-// the server then plays silence. So the stream keeps about 80 ms queued, in 20 ms periods: a stall
-// of up to 60 ms costs nothing, and 50 wake-ups a second keep the stream's own cost low. Tones are
-// placed by DAC time, so the rhythm does not depend on these sizes; only the delay from a click to
-// its tone does (about 0.1 s, unnoticeable when text is played).
-constexpr double kSuggestedLatencySeconds = 0.060;
-constexpr double kPeriodSeconds = 0.020;
-// Callbacks that come late, and a reported DAC time that moves by part of the server's block size.
-constexpr double kSchedulingMarginMs = 10.0;
-// How late the player may hand over a note and still have it sound on time.
-constexpr double kSlackMs = 8.0;
 
 #if DITTLEY_HAVE_ALSA
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -56,7 +38,9 @@ void quietJack(const char*) {}
 #endif
 
 // The sound libraries print pages of probing noise on a machine without sound; this program
-// shows no messages of its own making, so they are silenced before the first probe.
+// shows no messages of its own making, so their reports go to handlers that drop them, set before
+// the first probe. PortAudio has no such handler: the few lines it prints when a server is killed
+// under the stream (the failing poll) are let through.
 void silenceSoundLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -94,6 +78,21 @@ void leaveOutHeavyAlsaDevices() {
 }
 #endif
 
+// The path into a sound server is held up now and then for tens of milliseconds when the machine
+// is busy (on a virtual machine even a real-time thread loses its processor for up to ~80 ms), and
+// the server then plays silence. So the stream asks for at least 60 ms of output latency, in 20 ms
+// periods, which keeps about 80 ms queued: a stall of up to 60 ms costs nothing, and 50 wake-ups a
+// second keep the stream's own cost low. Tones are placed by DAC time, so the rhythm does not
+// depend on these sizes; only the delay from a click to its tone does: what is queued, one period,
+// half a rise, the margin and the slack below, some 0.12 s through a sound server (unnoticeable
+// when text is played).
+constexpr double kSuggestedLatencySeconds = 0.060;
+constexpr double kPeriodSeconds = 0.020;
+// Callbacks that come late, and a reported DAC time that moves by part of the server's block size.
+constexpr double kSchedulingMarginMs = 10.0;
+// How late the player may hand over a note and still have it sound on time.
+constexpr double kSlackMs = 8.0;
+
 }  // namespace
 
 // A note handed over early waits in the synthesizer's queue until it is due.
@@ -129,32 +128,8 @@ int callback(const void*, void* output, unsigned long frames, const PaStreamCall
 }
 }  // namespace
 
-// Some sound plugins write straight to stderr while devices are probed (the JACK plugin warns
-// about long client names, for one). Nothing else of this program prints, so stderr goes to
-// /dev/null for the few hundred milliseconds of probing.
-class QuietStderr {
-public:
-    QuietStderr() {
-        std::fflush(stderr);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null < 0) return;
-        m_saved = ::fcntl(2, F_DUPFD_CLOEXEC, 0);
-        if (m_saved >= 0) ::dup2(null, 2);
-        ::close(null);
-    }
-    ~QuietStderr() {
-        if (m_saved < 0) return;
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int m_saved = -1;
-};
-
+// PortAudio's start-up and shut-down are not safe to run at once, and a closed voice's thread
+// may still be shutting its stream down when a new voice starts.
 std::mutex& probingMutex() {
     static std::mutex m;
     return m;
@@ -163,7 +138,6 @@ std::mutex& probingMutex() {
 void PortAudioVoice::Engine::run() {
     silenceSoundLibraries();
     std::unique_lock probing(probingMutex());
-    std::optional<QuietStderr> quiet(std::in_place);
 #if DITTLEY_HAVE_ALSA
     leaveOutHeavyAlsaDevices();
 #endif
@@ -200,7 +174,6 @@ void PortAudioVoice::Engine::run() {
         finish(State::Failed);
         return;
     }
-    quiet.reset();
     probing.unlock();
     {
         std::unique_lock lock(mutex);
@@ -210,11 +183,9 @@ void PortAudioVoice::Engine::run() {
     }
     // Abort rather than drain: the playback is over, and a server that went away cannot drain.
     probing.lock();
-    quiet.emplace();
     Pa_AbortStream(stream);
     Pa_CloseStream(stream);
     Pa_Terminate();
-    quiet.reset();
     probing.unlock();
     finish(State::Closed);
 }
