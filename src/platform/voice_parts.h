@@ -103,12 +103,12 @@ public:
     void startSound(Millis at) final;
     Millis playoutDelay() const final;
     Millis leadTime() const final;
+    virtual bool failed() const = 0;  // every call is silent
 
     // For measurements and tests.
     bool waitUntilReady(std::chrono::milliseconds timeout);  // false if it failed or timed out
     bool ready() const;
-    virtual bool failed() const = 0;  // every call is silent
-    double totalDelayMs() const;      // from a note's stamp to its nominal start
+    double totalDelayMs() const;  // from a note's stamp to its nominal start
     VoiceStats stats() const;
 
 protected:
