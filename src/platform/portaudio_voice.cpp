@@ -3,11 +3,7 @@
 #include <pa_linux_alsa.h>
 #include <portaudio.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -33,26 +29,6 @@ namespace platform {
 namespace {
 
 using namespace voice_parts;
-// The total delay from stamp to sound aims at this, and the slack the player gets is what is left
-// after the output path; the click-to-tone latency stays under 30 ms with it.
-// The path into a sound server is held up now and then for tens of milliseconds when the machine
-// is busy (on a virtual machine even a real-time thread loses its processor for up to ~80 ms), and
-// the server then plays silence. So the stream keeps about 80 ms queued, in 20 ms periods: a stall
-// of up to 60 ms costs nothing, and 50 wake-ups a second keep the stream's own cost low. Tones are
-// placed by DAC time, so the rhythm does not depend on these sizes; only the delay from a click to
-// its tone does (about 0.1 s, unnoticeable when text is played).
-constexpr double kSuggestedLatencySeconds = 0.060;
-constexpr double kPeriodSeconds = 0.020;
-// Callbacks that come late, and a reported DAC time that moves by part of the server's block size.
-constexpr double kSchedulingMarginMs = 10.0;
-// How late the player may hand over a note and still have it sound on time.
-constexpr double kSlackMs = 8.0;
-// How early the player may hand a note over: the callback keeps it in the synthesizer until it is
-// due, so a stall of the program this long (plus the slack) does not move it, as with the server
-// voice.
-constexpr Millis kLeadMs = 50;
-constexpr double kDelayBeforeReadyMs = 120.0;
-constexpr Millis kSlackBeforeReady = 5;
 
 #if DITTLEY_HAVE_ALSA
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -62,7 +38,9 @@ void quietJack(const char*) {}
 #endif
 
 // The sound libraries print pages of probing noise on a machine without sound; this program
-// shows no messages of its own making, so they are silenced before the first probe.
+// shows no messages of its own making, so their reports go to handlers that drop them, set before
+// the first probe. PortAudio has no such handler: the few lines it prints when a server is killed
+// under the stream (the failing poll) are let through.
 void silenceSoundLibraries() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -100,30 +78,38 @@ void leaveOutHeavyAlsaDevices() {
 }
 #endif
 
+// The path into a sound server is held up now and then for tens of milliseconds when the machine
+// is busy (on a virtual machine even a real-time thread loses its processor for up to ~80 ms), and
+// the server then plays silence. So the stream asks for at least 60 ms of output latency, in 20 ms
+// periods, which keeps about 80 ms queued: a stall of up to 60 ms costs nothing, and 50 wake-ups a
+// second keep the stream's own cost low. Tones are placed by DAC time, so the rhythm does not
+// depend on these sizes; only the delay from a click to its tone does: what is queued, one period,
+// half a rise, the margin and the slack below, some 0.12 s through a sound server (unnoticeable
+// when text is played).
+constexpr double kSuggestedLatencySeconds = 0.060;
+constexpr double kPeriodSeconds = 0.020;
+// Callbacks that come late, and a reported DAC time that moves by part of the server's block size.
+constexpr double kSchedulingMarginMs = 10.0;
+// How late the player may hand over a note and still have it sound on time.
+constexpr double kSlackMs = 8.0;
+
 }  // namespace
 
-struct PortAudioVoice::Engine {
+// A note handed over early waits in the synthesizer's queue until it is due.
+struct PortAudioVoice::Engine : EngineCore {
     enum class State { Opening, Running, Failed, Closed };
 
     std::atomic<State> state{State::Opening};
-    std::atomic<bool> ready{false};
     std::atomic<bool> closeRequested{false};
     std::atomic<bool> workerDone{false};
     std::mutex mutex;  // guards only the waits of the opening thread, never the callback
     std::condition_variable wake;
-
-    SpscRing<Message, 256> queue;
-    Counters counters;
 
     // Owned by the callback once the stream runs.
     std::optional<ToneSynth> synth;
     std::optional<DacTimeline> timeline;
     double maxLead = 0;       // seconds from a callback to its first sample's DAC time
     double bufferSeconds = 0;
-
-    // Published by the callback with `ready`.
-    std::atomic<double> totalDelayMs{kDelayBeforeReadyMs};
-    std::atomic<Millis> slackMs{kSlackBeforeReady};
 
     void run();
     int render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags);
@@ -142,32 +128,8 @@ int callback(const void*, void* output, unsigned long frames, const PaStreamCall
 }
 }  // namespace
 
-// Some sound plugins write straight to stderr while devices are probed (the JACK plugin warns
-// about long client names, for one). Nothing else of this program prints, so stderr goes to
-// /dev/null for the few hundred milliseconds of probing.
-class QuietStderr {
-public:
-    QuietStderr() {
-        std::fflush(stderr);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null < 0) return;
-        m_saved = ::fcntl(2, F_DUPFD_CLOEXEC, 0);
-        if (m_saved >= 0) ::dup2(null, 2);
-        ::close(null);
-    }
-    ~QuietStderr() {
-        if (m_saved < 0) return;
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int m_saved = -1;
-};
-
+// PortAudio's start-up and shut-down are not safe to run at once, and a closed voice's thread
+// may still be shutting its stream down when a new voice starts.
 std::mutex& probingMutex() {
     static std::mutex m;
     return m;
@@ -176,7 +138,6 @@ std::mutex& probingMutex() {
 void PortAudioVoice::Engine::run() {
     silenceSoundLibraries();
     std::unique_lock probing(probingMutex());
-    std::optional<QuietStderr> quiet(std::in_place);
 #if DITTLEY_HAVE_ALSA
     leaveOutHeavyAlsaDevices();
 #endif
@@ -213,7 +174,6 @@ void PortAudioVoice::Engine::run() {
         finish(State::Failed);
         return;
     }
-    quiet.reset();
     probing.unlock();
     {
         std::unique_lock lock(mutex);
@@ -223,11 +183,9 @@ void PortAudioVoice::Engine::run() {
     }
     // Abort rather than drain: the playback is over, and a server that went away cannot drain.
     probing.lock();
-    quiet.emplace();
     Pa_AbortStream(stream);
     Pa_CloseStream(stream);
     Pa_Terminate();
-    quiet.reset();
     probing.unlock();
     finish(State::Closed);
 }
@@ -256,11 +214,7 @@ int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStr
             // callback, goes out `lead` later, and its rise begins half a ramp before its start.
             const double pipelineMs =
                 1000.0 * (maxLead + bufferSeconds) + ToneSynth::kRampMs / 2 + kSchedulingMarginMs;
-            const double slack = kSlackMs;
-            totalDelayMs.store(pipelineMs + slack, std::memory_order_relaxed);
-            slackMs.store(static_cast<Millis>(slack), std::memory_order_relaxed);
-            counters.outputLatencyMs.store(1000.0 * maxLead, std::memory_order_relaxed);
-            ready.store(true, std::memory_order_release);
+            settle(pipelineMs + kSlackMs, kSlackMs, 1000.0 * maxLead);
         }
     }
 
@@ -269,8 +223,8 @@ int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStr
         Message m;
         while (queue.pop(m)) {
             const double start = tl.sampleAt(stampSeconds(m.at, now) + delay);
-            if (!s.schedule(start, m.hz, m.counts)) Counters::add(counters.dropped);
-            tl.holdUntil(start + m.counts * kMillisPerCount * s.sampleRate() / 1000.0);
+            if (!s.schedule(start, m.note)) Counters::add(counters.dropped);
+            tl.holdUntil(start + m.note.seconds * s.sampleRate());
             Counters::add(counters.notes);
         }
         counters.late.store(s.lateNotes(), std::memory_order_relaxed);
@@ -292,42 +246,14 @@ bool PortAudioVoice::open() {
     return true;
 }
 
-bool PortAudioVoice::waitUntilReady(std::chrono::milliseconds timeout) {
-    if (!m_engine) return false;
-    const Engine& e = *m_engine;
-    return pollUntil([&] { return e.ready.load(std::memory_order_acquire); },
-                     [&] {
-                         const auto s = e.state.load();
-                         return s == Engine::State::Failed || s == Engine::State::Closed;
-                     },
-                     timeout);
-}
-
-bool PortAudioVoice::ready() const { return m_engine && m_engine->ready.load(std::memory_order_acquire); }
-
 bool PortAudioVoice::failed() const { return !m_engine || m_engine->state.load() == Engine::State::Failed; }
 
-void PortAudioVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
-    m_note.set(voice, hzFixed16, counts);
-    // The first note of a run may come while the stream is still opening. Waiting here, before
-    // the player reads the clock for the note's stamp, loses no note and places none late.
-    if (m_engine && !m_waited && !ready()) {
-        m_waited = true;
-        waitUntilReady(kOpenWait);
-    }
-}
-
-void PortAudioVoice::startSound(Millis at) {
-    if (!m_engine || !m_note.audible) return;
-    const auto s = m_engine->state.load();
-    if (s == Engine::State::Failed || s == Engine::State::Closed) return;
-    if (!m_engine->queue.push(m_note.at(at))) Counters::add(m_engine->counters.dropped);
-}
+voice_parts::EngineCore* PortAudioVoice::core() const { return m_engine.get(); }
 
 void PortAudioVoice::close() {
     if (!m_engine) return;
     std::shared_ptr<Engine> engine = std::move(m_engine);
-    m_waited = false;
+    forgetFirstNote();
     {
         std::lock_guard lock(engine->mutex);
         engine->closeRequested = true;
@@ -337,17 +263,5 @@ void PortAudioVoice::close() {
     std::unique_lock lock(engine->mutex);
     engine->wake.wait_for(lock, std::chrono::seconds(1), [&] { return engine->workerDone.load(); });
 }
-
-Millis PortAudioVoice::playoutDelay() const {
-    return m_engine ? m_engine->slackMs.load(std::memory_order_relaxed) : kSlackBeforeReady;
-}
-
-Millis PortAudioVoice::leadTime() const { return failed() ? 0 : kLeadMs; }
-
-double PortAudioVoice::totalDelayMs() const {
-    return m_engine ? m_engine->totalDelayMs.load(std::memory_order_relaxed) : kDelayBeforeReadyMs;
-}
-
-VoiceStats PortAudioVoice::stats() const { return m_engine ? m_engine->counters.snapshot() : VoiceStats{}; }
 
 }  // namespace platform

@@ -53,12 +53,6 @@ constexpr double kWakeMarginMs = 2.0;
 // How late the player may hand over a note and still have it sound on time. A busy window (a
 // 3 ms repaint in every yield) plus a thread that wakes late now and then needs more than 6 ms.
 constexpr double kSlackMs = 10.0;
-// How early the player may hand a note over. A stall of the program shorter than this plus the
-// slack goes unheard (the queue rides out longer ones, which shift the rest); the player prints a character that much
-// before it sounds, which at 20 wpm still falls in the silence between characters (156 ms). A
-// note this far ahead lands ~70 ms out, inside the queue, so it is still placed by rewriting.
-constexpr Millis kLeadMs = 50;
-constexpr double kDelayBeforeReadyMs = 120.0;
 // PipeWire runs its graph at up to 2048 frames a cycle (43 ms); a report running further past
 // the played position is a glitch of the moment, not the server's way of reading.
 constexpr double kMaxServerStepMs = 60.0;
@@ -67,7 +61,6 @@ constexpr double kMaxServerStepMs = 60.0;
 // stream starts, then now and then.
 constexpr pa_usec_t kReportStartingUsec = 7'000;
 constexpr pa_usec_t kReportRunningUsec = 47'000;
-constexpr Millis kSlackBeforeReady = 5;
 // A server that was lost is looked for again this often, in the background: a server that
 // never comes back costs one failed connect a second.
 constexpr pa_usec_t kReconnectUsec = 1'000'000;
@@ -75,15 +68,13 @@ constexpr pa_usec_t kSocketSettleUsec = 50'000;
 
 }  // namespace
 
-struct PulseVoice::Engine {
+struct PulseVoice::Engine : EngineCore {
     // Lost: a server that ran went away; it is looked for again until it comes back.
     enum class State { Connecting, Running, Lost, Failed };
 
     std::atomic<State> state{State::Connecting};
-    std::atomic<bool> ready{false};
     std::atomic<bool> ran{false};
     std::atomic<int> tries{0};  // connects attempted, the first included
-    std::atomic<bool> wasReady{false};
 
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
@@ -101,13 +92,6 @@ struct PulseVoice::Engine {
     int socketWatch = -1;
     pa_io_event* socketEvent = nullptr;
     std::string socketName;
-
-    SpscRing<Message, 256> queue;
-    Counters counters;
-
-    // Published by the audio thread.
-    std::atomic<double> totalDelayMs{kDelayBeforeReadyMs};
-    std::atomic<Millis> slackMs{kSlackBeforeReady};
 
     // The audio thread's own (the client library's loop thread, under its lock).
     ToneSynth synth{kSampleRate};
@@ -475,11 +459,7 @@ void PulseVoice::Engine::service() {
     }
     if (!ready.load(std::memory_order_relaxed) && timeline.settled()) {
         const double delay = serverAheadMs() + kWriteMarginMs + ToneSynth::kRampMs / 2 + kWakeMarginMs + kSlackMs;
-        totalDelayMs.store(delay, std::memory_order_relaxed);
-        slackMs.store(static_cast<Millis>(kSlackMs), std::memory_order_relaxed);
-        counters.outputLatencyMs.store(serverAheadMs(), std::memory_order_relaxed);
-        ready.store(true, std::memory_order_release);
-        wasReady.store(true);
+        settle(delay, kSlackMs, serverAheadMs());
     }
     if (ready.load(std::memory_order_relaxed)) {
         Message m;
@@ -501,20 +481,20 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     double start = timeline.sampleAt(stampSeconds(m.at, now) + delay);
     const double halfRamp = synth.rampSamples() / 2;
     const auto earliest = static_cast<double>(earliestRewritable(played));
-    const bool audible = m.hz != 1.0 && m.hz > 0 && m.counts > 0;
     if (start - halfRamp < earliest) {
         // Too late for its rise: sound it whole from the first sample still open to change.
-        if (audible) Counters::add(counters.late);
+        if (m.note.audible) Counters::add(counters.late);
         start = earliest + halfRamp;
     }
     Counters::add(counters.notes);
     // While notes are due the queue is kept full against stalls of this program.
-    notesUntil = std::max(notesUntil, static_cast<std::int64_t>(start + m.counts * kMillisPerCount * kSampleRate / 1000.0));
+    const double end = start + m.note.seconds * kSampleRate;
+    notesUntil = std::max(notesUntil, static_cast<std::int64_t>(end));
     keepToppingUp();
-    timeline.holdUntil(start + m.counts * kMillisPerCount * kSampleRate / 1000.0);
+    timeline.holdUntil(end);
     const auto rise = static_cast<std::int64_t>(std::floor(start - halfRamp));
     if (rise >= written) {
-        if (!synth.schedule(start, m.hz, m.counts)) Counters::add(counters.dropped);
+        if (!synth.schedule(start, m.note)) Counters::add(counters.dropped);
         return;
     }
     // The rise falls in sound already handed over: go back to the block it starts in, as the
@@ -522,13 +502,13 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     const std::int64_t blockStart = rise / kBlock * kBlock;
     const ToneSynth& there = checkpoints[static_cast<std::size_t>(blockStart / kBlock) % kCheckpoints];
     if (there.position() != blockStart) {  // never kept that far back: sound it at the first open sample
-        if (audible) Counters::add(counters.late);
-        if (!synth.schedule(static_cast<double>(written) + halfRamp, m.hz, m.counts)) Counters::add(counters.dropped);
+        if (m.note.audible) Counters::add(counters.late);
+        if (!synth.schedule(static_cast<double>(written) + halfRamp, m.note)) Counters::add(counters.dropped);
         return;
     }
     const std::int64_t until = written;
     synth = there;
-    if (!synth.schedule(start, m.hz, m.counts)) Counters::add(counters.dropped);
+    if (!synth.schedule(start, m.note)) Counters::add(counters.dropped);
     Counters::add(counters.rewrites);
     written = blockStart;
     renderTo(until);
@@ -567,15 +547,6 @@ bool PulseVoice::open() {
     return !failed();
 }
 
-bool PulseVoice::waitUntilReady(std::chrono::milliseconds timeout) {
-    if (!m_engine) return false;
-    const Engine& e = *m_engine;
-    return pollUntil([&] { return e.ready.load(std::memory_order_acquire); },
-                     [&] { return e.state.load() == Engine::State::Failed; }, timeout);
-}
-
-bool PulseVoice::ready() const { return m_engine && m_engine->ready.load(std::memory_order_acquire); }
-
 bool PulseVoice::failed() const {
     if (!m_engine) return true;
     const Engine::State s = m_engine->state.load();
@@ -586,40 +557,18 @@ int PulseVoice::connectionTries() const { return m_engine ? m_engine->tries.load
 
 bool PulseVoice::everRan() const { return m_engine && m_engine->ran.load(); }
 
-void PulseVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
-    m_note.set(voice, hzFixed16, counts);
-    // The first note may come while the stream is still starting: waiting here, before the
-    // player reads the clock for its stamp, places no note late. A server lost later is never
-    // waited for: the player keeps its time while the voice looks for it.
-    if (m_engine && !m_waited && !m_engine->wasReady.load() && !ready()) waitUntilReady(kOpenWait);
-    m_waited = true;
-}
+voice_parts::EngineCore* PulseVoice::core() const { return m_engine.get(); }
 
-void PulseVoice::startSound(Millis at) {
-    if (!m_engine || !m_note.audible || failed()) return;
-    if (!m_engine->queue.push(m_note.at(at))) {
-        Counters::add(m_engine->counters.dropped);
-        return;
-    }
+bool PulseVoice::gaveUp() const { return !m_engine || m_engine->state.load() == Engine::State::Failed; }
+
+void PulseVoice::noteQueued() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto n = ::write(m_engine->kick, &one, sizeof one);
 }
 
 void PulseVoice::close() {
     m_engine.reset();
-    m_waited = false;
+    forgetFirstNote();
 }
-
-Millis PulseVoice::playoutDelay() const {
-    return m_engine ? m_engine->slackMs.load(std::memory_order_relaxed) : kSlackBeforeReady;
-}
-
-Millis PulseVoice::leadTime() const { return failed() ? 0 : kLeadMs; }
-
-double PulseVoice::totalDelayMs() const {
-    return m_engine ? m_engine->totalDelayMs.load(std::memory_order_relaxed) : kDelayBeforeReadyMs;
-}
-
-VoiceStats PulseVoice::stats() const { return m_engine ? m_engine->counters.snapshot() : VoiceStats{}; }
 
 }  // namespace platform

@@ -26,6 +26,21 @@ struct SoundVoice {
 
 constexpr double kMillisPerCount = 3.0;
 
+// A note in the units a voice works in, converted once where it enters the voice.
+struct Note {
+    double hz = 0;
+    double seconds = 0;    // its length
+    bool audible = false;  // a tone; otherwise a rest, which still takes its place in time
+};
+
+inline Note noteOf(std::uint32_t hzFixed16, int counts) {
+    Note n;
+    n.hz = hzFixed16 / 65536.0;
+    n.seconds = counts * kMillisPerCount / 1000.0;
+    n.audible = n.hz != 1.0 && n.hz > 0 && counts > 0;
+    return n;
+}
+
 // A voice that sounds nothing: used where no sound device can be opened.
 class SilentVoice final : public SoundVoice {
 public:

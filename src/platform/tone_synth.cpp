@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/sound_voice.h"
-
 namespace platform {
 
 namespace {
@@ -27,13 +25,13 @@ double keyingEnvelope(double t, double start, double end, double ramp) {
 
 ToneSynth::ToneSynth(double sampleRate) : m_rate(sampleRate), m_ramp(kRampMs * sampleRate / 1000.0) {}
 
-bool ToneSynth::schedule(double startSample, double hz, int counts) {
+bool ToneSynth::schedule(double startSample, const Note& note) {
     if (m_size == kCapacity) return false;
-    Note n;
+    Queued n;
     n.start = startSample;
-    n.end = startSample + counts * kMillisPerCount * m_rate / 1000.0;
-    n.hz = hz;
-    n.audible = hz != 1.0 && hz > 0 && counts > 0;
+    n.end = startSample + note.seconds * m_rate;
+    n.hz = note.hz;
+    n.audible = note.audible;
     // Too late for its rise: sound it whole from now rather than cut its start off.
     const double earliest = static_cast<double>(m_pos) + m_ramp / 2;
     if (n.start < earliest) {
@@ -47,14 +45,14 @@ bool ToneSynth::schedule(double startSample, double hz, int counts) {
     return true;
 }
 
-double ToneSynth::gainOf(const Note& n, double t) const {
+double ToneSynth::gainOf(const Queued& n, double t) const {
     return n.audible ? keyingEnvelope(t, n.start, n.end, m_ramp) : 0.0;
 }
 
-void ToneSynth::takeOver(const Note& next) {
+void ToneSynth::takeOver(const Queued& next) {
     // The note that sounds now ends where the new one begins: at the new note's start when that
     // is a rest, or once a new tone has risen, so one tone following another never dips to half.
-    Note old = m_current;
+    Queued old = m_current;
     old.end = std::min(old.end, next.start + (next.audible ? m_ramp / 2 : 0.0));
     m_previous = old;
     m_current = next;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/sound_voice.h"
+
 namespace platform {
 
 // Gain of a keyed tone at time t (any unit, the same for all arguments): a raised-cosine rise
@@ -21,11 +23,10 @@ public:
 
     explicit ToneSynth(double sampleRate);
 
-    // Queues a note whose nominal start is at `startSample` (fractional) on the sample timeline,
-    // lasting counts x 3 ms. A 1-hertz note (or one without length) is silence. Notes must come in
-    // order of start. A note whose rise should already have begun is moved to start as soon as it
-    // can, whole. Returns false when the queue is full and the note was dropped.
-    bool schedule(double startSample, double hz, int counts);
+    // Queues a note whose nominal start is at `startSample` (fractional) on the sample timeline.
+    // Notes must come in order of start. A note whose rise should already have begun is moved to
+    // start as soon as it can, whole. Returns false when the queue is full and the note was dropped.
+    bool schedule(double startSample, const Note& note);
 
     void render(float* out, std::size_t frames);
 
@@ -35,23 +36,23 @@ public:
     std::uint64_t lateNotes() const { return m_late; }
 
 private:
-    struct Note {
+    struct Queued {
         double start = 0;
         double end = 0;
         double hz = 0;
         bool audible = false;
     };
-    double gainOf(const Note& n, double t) const;
-    void takeOver(const Note& next);
+    double gainOf(const Queued& n, double t) const;
+    void takeOver(const Queued& next);
 
     double m_rate;
     double m_ramp;
     std::int64_t m_pos = 0;
     double m_phase = 0;       // radians, kept in [0, 2pi)
     double m_step = 0;        // phase advance per sample of the sounding frequency
-    Note m_current;
-    Note m_previous;          // still fading out after a newer note took over
-    std::array<Note, kCapacity> m_queue{};
+    Queued m_current;
+    Queued m_previous;        // still fading out after a newer note took over
+    std::array<Queued, kCapacity> m_queue{};
     std::size_t m_head = 0;
     std::size_t m_size = 0;
     std::uint64_t m_late = 0;

@@ -1,19 +1,28 @@
 #pragma once
 // What the program's two sound voices share: the note as it crosses from the UI thread to the
-// audio thread, the stamp's way onto the steady clock, and the counters they publish.
+// audio thread, the stamp's way onto the steady clock, what the audio side publishes, and the
+// voices' whole UI-thread side. Each voice adds only what talks to its library.
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 
 #include "platform/clock.h"
+#include "platform/sound_voice.h"
+#include "platform/spsc_ring.h"
 #include "platform/voice_stats.h"
 
 namespace platform::voice_parts {
 
 constexpr double kSampleRate = 48000.0;
 constexpr int kVoice = 1;  // the one voice the player sets
+// How early the player may hand a note over: the voice keeps it until it is due, so a stall of
+// the program shorter than this plus the slack goes unheard. The player prints a character that
+// much before it sounds, which at 20 wpm still falls in the silence between characters (156 ms).
+constexpr Millis kLeadMs = 50;
+// What a voice reports until its stream has settled its own figures.
+constexpr double kDelayBeforeReadyMs = 120.0;
+constexpr Millis kSlackBeforeReady = 5;
 
 inline double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -22,8 +31,7 @@ inline double steadySeconds() {
 // A note on its way to the audio thread.
 struct Message {
     Millis at;
-    double hz;
-    int counts;
+    Note note;
 };
 
 // Stamps are 32-bit milliseconds that wrap: the steady-clock second a stamp means, unwrapped
@@ -32,19 +40,6 @@ inline double stampSeconds(Millis at, double now) {
     const auto nowMs = static_cast<std::int64_t>(std::floor(now * 1000.0));
     return static_cast<double>(nowMs + static_cast<std::int32_t>(at - static_cast<Millis>(nowMs))) / 1000.0;
 }
-
-// The note SetVoiceSound describes, kept on the UI thread until StartSound sends it.
-struct PendingNote {
-    double hz = 0;
-    int counts = 0;
-    bool audible = false;  // set for the player's voice; any other voice number sounds nothing
-    void set(int voice, std::uint32_t hzFixed16, int count) {
-        audible = voice == kVoice;
-        hz = hzFixed16 / 65536.0;
-        counts = count;
-    }
-    Message at(Millis stamp) const { return Message{stamp, hz, counts}; }
-};
 
 // Published by the audio thread, read by anyone.
 struct Counters {
@@ -67,16 +62,65 @@ struct Counters {
     }
 };
 
-// Waits in short sleeps until `done()` or `gaveUp()` holds or the time is up: the audio thread
-// may not lock, so it cannot signal. True only if done.
-template <typename Done, typename GaveUp>
-bool pollUntil(Done done, GaveUp gaveUp, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (done()) return true;
-        if (gaveUp() || std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The part of a voice's audio side that the UI thread sees: the notes on their way, the
+// counters, and the delays the stream settled on.
+struct EngineCore {
+    SpscRing<Message, 256> queue;
+    Counters counters;
+    std::atomic<bool> ready{false};     // notes are placed; a lost stream takes it back
+    std::atomic<bool> wasReady{false};  // was ready once: a stream lost later is not waited for
+    std::atomic<double> totalDelayMs{kDelayBeforeReadyMs};
+    std::atomic<Millis> slackMs{kSlackBeforeReady};
+
+    // The audio thread knows its path now: from here on a note sounds `totalMs` after its stamp,
+    // and may come `slack` late.
+    void settle(double totalMs, double slack, double outputLatencyMs) {
+        totalDelayMs.store(totalMs, std::memory_order_relaxed);
+        slackMs.store(static_cast<Millis>(slack), std::memory_order_relaxed);
+        counters.outputLatencyMs.store(outputLatencyMs, std::memory_order_relaxed);
+        ready.store(true, std::memory_order_release);
+        wasReady.store(true);
     }
-}
+};
 
 }  // namespace platform::voice_parts
+
+namespace platform {
+
+// The UI-thread side of both voices: the note SetVoiceSound describes, kept until StartSound
+// queues it; the first note's wait for a stream that is still starting; the delays and counters
+// the audio side publishes. A voice gives it its audio side's shared part while it is open.
+class StreamVoice : public SoundVoice {
+public:
+    // How long the first note may wait for a stream that is still starting.
+    static constexpr std::chrono::milliseconds kOpenWait{1500};
+
+    StreamVoice() = default;
+    StreamVoice(const StreamVoice&) = delete;  // a voice owns its stream
+    StreamVoice& operator=(const StreamVoice&) = delete;
+
+    void setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) final;
+    void startSound(Millis at) final;
+    Millis playoutDelay() const final;
+    Millis leadTime() const final;
+    virtual bool failed() const = 0;  // every call is silent
+
+    // For measurements and tests.
+    bool waitUntilReady(std::chrono::milliseconds timeout);  // false if it failed or timed out
+    bool ready() const;
+    double totalDelayMs() const;  // from a note's stamp to its nominal start
+    VoiceStats stats() const;
+
+protected:
+    virtual voice_parts::EngineCore* core() const = 0;  // null while closed
+    virtual bool gaveUp() const { return failed(); }    // waiting for the stream is no use
+    virtual void noteQueued() {}                        // a note is on its way: wake the audio side
+    void forgetFirstNote() { m_waited = false; }        // closed: the next first note may wait again
+
+private:
+    Note m_note;
+    bool m_playerVoice = false;  // any other voice number sounds nothing
+    bool m_waited = false;       // the first note waited for the stream already
+};
+
+}  // namespace platform

@@ -17,9 +17,12 @@ constexpr double kSamplesPerMs = kRate / 1000.0;
 
 struct Scheduled { double start; double hz; int counts; };
 
+// As the voices hand it over: in the interface's 16.16 hertz and 3 ms counts, converted.
+platform::Note note(double hz, int counts) { return platform::noteOf(static_cast<std::uint32_t>(hz * 65536), counts); }
+
 std::vector<float> render(const std::vector<Scheduled>& notes, std::size_t total, std::size_t buffer) {
     ToneSynth synth(kRate);
-    for (const auto& n : notes) synth.schedule(n.start, n.hz, n.counts);
+    for (const auto& n : notes) synth.schedule(n.start, note(n.hz, n.counts));
     std::vector<float> out(total);
     for (std::size_t at = 0; at < total; at += buffer) synth.render(out.data() + at, std::min(buffer, total - at));
     return out;
@@ -135,7 +138,7 @@ TEST(ToneSynth, ALateNoteSoundsWholeFromNowAndIsCounted) {
     ToneSynth synth(kRate);
     std::vector<float> x(4000);
     synth.render(x.data(), 1000);
-    synth.schedule(900, 667, 13);  // its rise should have begun 220 samples ago
+    synth.schedule(900, note(667, 13));  // its rise should have begun 220 samples ago
     synth.render(x.data() + 1000, 3000);
     EXPECT_EQ(synth.lateNotes(), 1u);
     const double start = 1000 + 2.5 * kSamplesPerMs, end = start + 39 * kSamplesPerMs;

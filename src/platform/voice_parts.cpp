@@ -1,0 +1,73 @@
+#include "platform/voice_parts.h"
+
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+// Waits in short sleeps until `done()` or `gaveUp()` holds or the time is up: the audio thread
+// may not lock, so it cannot signal. True only if done.
+template <typename Done, typename GaveUp>
+bool pollUntil(Done done, GaveUp gaveUp, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (done()) return true;
+        if (gaveUp() || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace
+
+void StreamVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
+    m_playerVoice = voice == voice_parts::kVoice;
+    m_note = noteOf(hzFixed16, counts);
+    // The first note of a run may come while the stream is still starting. Waiting here, before
+    // the player reads the clock for the note's stamp, loses no note and places none late. A
+    // stream lost later is never waited for: the player keeps its time while the voice recovers.
+    const voice_parts::EngineCore* c = core();
+    if (c == nullptr) return;
+    if (!m_waited && !c->wasReady.load() && !ready()) waitUntilReady(kOpenWait);
+    m_waited = true;
+}
+
+void StreamVoice::startSound(Millis at) {
+    voice_parts::EngineCore* c = core();
+    if (c == nullptr || !m_playerVoice || failed()) return;
+    if (!c->queue.push(voice_parts::Message{at, m_note})) {
+        voice_parts::Counters::add(c->counters.dropped);
+        return;
+    }
+    noteQueued();
+}
+
+bool StreamVoice::waitUntilReady(std::chrono::milliseconds timeout) {
+    const voice_parts::EngineCore* c = core();
+    if (c == nullptr) return false;
+    return pollUntil([&] { return c->ready.load(std::memory_order_acquire); }, [&] { return gaveUp(); }, timeout);
+}
+
+bool StreamVoice::ready() const {
+    const voice_parts::EngineCore* c = core();
+    return c != nullptr && c->ready.load(std::memory_order_acquire);
+}
+
+Millis StreamVoice::playoutDelay() const {
+    const voice_parts::EngineCore* c = core();
+    return c != nullptr ? c->slackMs.load(std::memory_order_relaxed) : voice_parts::kSlackBeforeReady;
+}
+
+Millis StreamVoice::leadTime() const { return failed() ? 0 : voice_parts::kLeadMs; }
+
+double StreamVoice::totalDelayMs() const {
+    const voice_parts::EngineCore* c = core();
+    return c != nullptr ? c->totalDelayMs.load(std::memory_order_relaxed) : voice_parts::kDelayBeforeReadyMs;
+}
+
+VoiceStats StreamVoice::stats() const {
+    const voice_parts::EngineCore* c = core();
+    return c != nullptr ? c->counters.snapshot() : VoiceStats{};
+}
+
+}  // namespace platform
