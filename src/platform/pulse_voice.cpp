@@ -30,21 +30,26 @@ using namespace voice_parts;
 
 // Queued ahead of what the server plays: a stall of this program shorter than this goes unheard.
 // On a busy virtual machine a thread loses its processor for up to ~80 ms now and then.
-constexpr double kAheadMs = 100.0;
+constexpr double kAheadMs = 150.0;
+// Between passages the queue is kept this deep in silence instead: the server then asks for more
+// only a few times a second, and a new note still rewrites the queue from its rise on.
+constexpr double kIdleAheadMs = 1000.0;
 // The server keeps this much of its own ahead of its output; the stream's buffer beyond that is
 // ours to rewrite.
 constexpr double kServerAheadMs = 5.0;
-// The server asks for more each time it has played this much once its own part runs low. Each
-// wake-up of the audio thread costs more than the samples it renders.
-constexpr double kTopUpMs = 25.0;
+// The server sends a request each time it has played this much, however much is queued, and
+// each wakes the audio thread. The voice keeps its queue full itself, so the requests only need
+// to come now and then.
+constexpr double kRequestMs = 500.0;
 // The queue is kept far above what the server would ask for, so it asks only once the queue is
 // nearly dry. While notes are due the voice wakes itself this often instead and tops the queue
-// up, so that it never holds less than kAheadMs - kRefillMs against a stall.
-constexpr double kRefillMs = 25.0;
+// up, so that it never holds less than kAheadMs - kRefillMs against a stall. Each wake-up costs
+// more than the samples it renders, so it comes no more often than that needs.
+constexpr double kRefillMs = 75.0;
 // Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
 constexpr std::size_t kBlockFrames = 240;  // 5 ms
 constexpr auto kBlock = static_cast<std::int64_t>(kBlockFrames);
-constexpr std::size_t kCheckpoints = 64;   // 320 ms, more than is ever queued
+constexpr std::size_t kCheckpoints = 256;  // 1.28 s, more than is ever queued
 // Between our reading of the server's position and the server taking a rewritten sample: the
 // write's way to the server, the server's blocks and the position's interpolation error.
 constexpr double kWriteMarginMs = 4.0;
@@ -65,8 +70,10 @@ constexpr double kMaxServerStepMs = 60.0;
 // The server's read index is asked for on a clock of our own, at a period that beats against any
 // quantum, so that its reports fall at every point of the server's cycle: often while the
 // stream starts, then now and then.
+// Between passages nothing is placed, and the reports would only cost wake-ups.
 constexpr pa_usec_t kReportStartingUsec = 7'000;
-constexpr pa_usec_t kReportRunningUsec = 47'000;
+constexpr pa_usec_t kReportRunningUsec = 97'000;
+constexpr pa_usec_t kReportIdleUsec = 4'000'000;
 constexpr Millis kSlackBeforeReady = 5;
 // A server that was lost is looked for again this often, in the background: a server that
 // never comes back costs one failed connect a second.
@@ -94,6 +101,7 @@ struct PulseVoice::Engine {
     bool reconnectArmed = false;
     pa_time_event* topUpEvent = nullptr;
     bool toppingUp = false;
+    bool reportsIdle = false;     // the report timer runs at its idle period
     std::int64_t notesUntil = 0;  // the sample at which the last note placed has ended
     int kick = -1;  // eventfd: the UI thread's only way to wake the audio thread
     // The server's socket being made again is the sign that a lost server is back: a try then
@@ -365,16 +373,17 @@ void PulseVoice::Engine::createStream() {
     attr.maxlength = static_cast<std::uint32_t>(-1);
     // The server's own part of the queue comes out as tlength - 2 minreq. How much is queued in
     // all is this voice's business: it keeps kAheadMs, more than the server would ask for.
-    attr.tlength = bytes(kServerAheadMs + 2 * kTopUpMs);
+    attr.tlength = bytes(kServerAheadMs + 2 * kRequestMs);
     attr.prebuf = 0;  // never stop on running dry: the sample timeline keeps going
-    attr.minreq = bytes(kTopUpMs);
+    attr.minreq = bytes(kRequestMs);
     attr.fragsize = static_cast<std::uint32_t>(-1);
     pa_stream_set_state_callback(stream, onStream, this);
     pa_stream_set_write_callback(stream, onRequest, this);
     pa_stream_set_underflow_callback(stream, onUnderflow, this);
     pa_stream_set_latency_update_callback(stream, onTiming, this);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                      PA_STREAM_START_CORKED);
+    // The timing is asked for on the voice's own timer, so the library's automatic updates would
+    // only add wake-ups.
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) fail();
 }
 
@@ -436,6 +445,8 @@ void PulseVoice::Engine::onTiming(pa_stream* s, void* self) {
         e->readStep = std::gcd(e->readStep, static_cast<std::int64_t>(read - e->lastRead));
     e->lastRead = read;
     e->playedSample();
+    // The server's requests come seldom; until the mapping has settled, each report feeds it.
+    if (!e->ready.load(std::memory_order_relaxed)) e->service();
 }
 
 void PulseVoice::Engine::onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self) {
@@ -446,8 +457,13 @@ void PulseVoice::Engine::onReportTime(pa_mainloop_api* api, pa_time_event* ev, c
             pa_operation_unref(o);
     }
     // Without a stream there is nothing to ask: the timer idles until a new stream wakes it.
+    // Between passages it idles too, until the next note wakes it.
+    const bool ready = e->ready.load(std::memory_order_relaxed);
+    const bool playing = running && e->lastPlayed < static_cast<double>(e->notesUntil);
+    e->reportsIdle = !running || (ready && !playing);
     const pa_usec_t period = !running ? kReconnectUsec
-                             : e->ready.load(std::memory_order_relaxed) ? kReportRunningUsec : kReportStartingUsec;
+                             : !ready ? kReportStartingUsec
+                             : playing ? kReportRunningUsec : kReportIdleUsec;
     timeval next{};
     pa_timeval_add(pa_gettimeofday(&next), period);
     api->time_restart(ev, &next);
@@ -493,7 +509,9 @@ void PulseVoice::Engine::service() {
     // After a stall the server may have run past what it was given: go on from where it is.
     const std::int64_t earliest = earliestRewritable(*played);
     if (written < earliest) renderTo(earliest);
-    renderTo(static_cast<std::int64_t>(*played + kAheadMs * kSampleRate / 1000.0));
+    const bool idle = ready.load(std::memory_order_relaxed) && *played >= static_cast<double>(notesUntil);
+    const double ahead = idle ? kIdleAheadMs : kAheadMs;
+    renderTo(static_cast<std::int64_t>(*played + ahead * kSampleRate / 1000.0));
 }
 
 void PulseVoice::Engine::place(const Message& m, double now, double played) {
@@ -511,6 +529,12 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     // While notes are due the queue is kept full against stalls of this program.
     notesUntil = std::max(notesUntil, static_cast<std::int64_t>(start + m.counts * kMillisPerCount * kSampleRate / 1000.0));
     keepToppingUp();
+    if (reportsIdle && reportEvent != nullptr) {
+        timeval next{};
+        pa_timeval_add(pa_gettimeofday(&next), kReportRunningUsec);
+        pa_threaded_mainloop_get_api(loop)->time_restart(reportEvent, &next);
+        reportsIdle = false;
+    }
     timeline.holdUntil(start + m.counts * kMillisPerCount * kSampleRate / 1000.0);
     const auto rise = static_cast<std::int64_t>(std::floor(start - halfRamp));
     if (rise >= written) {
@@ -526,7 +550,10 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
         if (!synth.schedule(static_cast<double>(written) + halfRamp, m.hz, m.counts)) Counters::add(counters.dropped);
         return;
     }
-    const std::int64_t until = written;
+    // Rendered again only as far as a passage keeps queued: beyond that the queue holds the
+    // silence of the pause before, which is rewritten in turn before the server reaches it.
+    const std::int64_t until =
+        std::min(written, static_cast<std::int64_t>(played + kAheadMs * kSampleRate / 1000.0));
     synth = there;
     if (!synth.schedule(start, m.hz, m.counts)) Counters::add(counters.dropped);
     Counters::add(counters.rewrites);

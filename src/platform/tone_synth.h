@@ -43,6 +43,7 @@ private:
         bool audible = false;
     };
     double gainOf(const Note& n, double t) const;
+    std::size_t quietRun(std::size_t frames) const;
     void takeOver(const Note& next);
 
     double m_rate;
