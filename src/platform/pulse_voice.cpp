@@ -33,14 +33,16 @@ using namespace voice_parts;
 constexpr double kAheadMs = 150.0;
 // Between passages the queue is kept this deep in silence instead: the server then asks for more
 // only a few times a second, and a new note still rewrites the queue from its rise on.
-constexpr double kIdleAheadMs = 1000.0;
+constexpr double kIdleAheadMs = 1500.0;
+constexpr double kIdleRefillMs = 1000.0;
+constexpr double kIdleAfterSeconds = 1.0;
 // The server keeps this much of its own ahead of its output; the stream's buffer beyond that is
 // ours to rewrite.
 constexpr double kServerAheadMs = 5.0;
 // The server sends a request each time it has played this much, however much is queued, and
 // each wakes the audio thread. The voice keeps its queue full itself, so the requests only need
 // to come now and then.
-constexpr double kRequestMs = 500.0;
+constexpr double kRequestMs = 1000.0;
 // The queue is kept far above what the server would ask for, so it asks only once the queue is
 // nearly dry. While notes are due the voice wakes itself this often instead and tops the queue
 // up, so that it never holds less than kAheadMs - kRefillMs against a stall. Each wake-up costs
@@ -49,7 +51,7 @@ constexpr double kRefillMs = 75.0;
 // Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
 constexpr std::size_t kBlockFrames = 240;  // 5 ms
 constexpr auto kBlock = static_cast<std::int64_t>(kBlockFrames);
-constexpr std::size_t kCheckpoints = 256;  // 1.28 s, more than is ever queued
+constexpr std::size_t kCheckpoints = 512;  // 2.56 s, more than is ever queued
 // Between our reading of the server's position and the server taking a rewritten sample: the
 // write's way to the server, the server's blocks and the position's interpolation error.
 constexpr double kWriteMarginMs = 4.0;
@@ -75,6 +77,8 @@ constexpr pa_usec_t kReportStartingUsec = 7'000;
 constexpr pa_usec_t kReportRunningUsec = 97'000;
 constexpr pa_usec_t kReportIdleUsec = 4'000'000;
 constexpr Millis kSlackBeforeReady = 5;
+constexpr double kStartUpSeconds = 0.15;
+constexpr double kSettleSeconds = 1.2;
 // A server that was lost is looked for again this often, in the background: a server that
 // never comes back costs one failed connect a second.
 constexpr pa_usec_t kReconnectUsec = 1'000'000;
@@ -103,6 +107,11 @@ struct PulseVoice::Engine {
     bool toppingUp = false;
     bool reportsIdle = false;     // the report timer runs at its idle period
     std::int64_t notesUntil = 0;  // the sample at which the last note placed has ended
+    // Between passages: no note has sounded for a while. The gaps between the words of a
+    // passage are not, so that a passage is kept as it is played from its first note on.
+    bool between(double played) const {
+        return played >= static_cast<double>(notesUntil) + kIdleAfterSeconds * kSampleRate;
+    }
     int kick = -1;  // eventfd: the UI thread's only way to wake the audio thread
     // The server's socket being made again is the sign that a lost server is back: a try then
     // saves waiting for the once-a-second timer.
@@ -129,6 +138,11 @@ struct PulseVoice::Engine {
     double lastPlayedAt = 0;
     double maxOverMs = 0;    // the most a report of the read index ran past played + maxSinkMs
     double lastRead = -1;
+    double startedAt = 0;    // when the stream started
+    // A sink that was idle starts at a latency of its own (PulseAudio's null sink at some 40 ms)
+    // and comes down to what the stream asked for within some 50 ms: what it reports meanwhile
+    // says nothing about the server's part of the queue later.
+    bool startingUp() const { return steadySeconds() - startedAt < kStartUpSeconds; }
     std::int64_t readStep = 0;  // the common step of the read index's advances
 
     ~Engine();
@@ -163,30 +177,37 @@ struct PulseVoice::Engine {
         e->service();
     }
     static void onTiming(pa_stream* s, void* self);
+    void learnFrom(const pa_timing_info* t);
     static void onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
     static void onReconnectTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
     static void onSocketMade(pa_mainloop_api* api, pa_io_event* ev, int fd, pa_io_event_flags_t, void* self);
     static void onUnderflow(pa_stream*, void* self) {
         Counters::add(static_cast<Engine*>(self)->counters.underflows);
     }
+    // The voice keeps its queue full on its own timer, often while notes are due and now and then
+    // between passages. The server's requests cannot do it: the client library passes them on
+    // only while less has been written than the server asked for, and every rewrite counts as
+    // written again.
     static void onTopUp(pa_mainloop_api* api, pa_time_event* t, const struct timeval*, void* self) {
         auto* e = static_cast<Engine*>(self);
         e->service();
-        // Idle between passages, the server's own requests are enough: nothing is due to sound.
-        // Nor while the server is lost: the timer outlives the connection it was made on.
-        if (e->context == nullptr || e->state.load(std::memory_order_relaxed) != State::Running ||
-            e->written > e->notesUntil + static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0)) {
+        // Not while the server is lost: the timer outlives the connection it was made on.
+        if (e->context == nullptr || e->state.load(std::memory_order_relaxed) != State::Running) {
             api->time_restart(t, nullptr);
             e->toppingUp = false;
             return;
         }
-        pa_context_rttime_restart(e->context, t, pa_rtclock_now() + static_cast<pa_usec_t>(kRefillMs * 1000));
+        e->toppingUp = !e->between(e->lastPlayed);
+        const double period = e->toppingUp ? kRefillMs : kIdleRefillMs;
+        pa_context_rttime_restart(e->context, t, pa_rtclock_now() + static_cast<pa_usec_t>(period * 1000));
     }
-    void keepToppingUp() {
-        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(kRefillMs * 1000);
+    // Often from now on, while notes are due; or, with `idle`, at the pace between passages.
+    void keepQueueFull(bool idle = false) {
+        if (idle ? topUpEvent != nullptr && !toppingUp : toppingUp) return;
+        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>((idle ? kIdleRefillMs : kRefillMs) * 1000);
         if (topUpEvent == nullptr) topUpEvent = pa_context_rttime_new(context, at, onTopUp, this);
-        else if (!toppingUp) pa_context_rttime_restart(context, topUpEvent, at);
-        toppingUp = topUpEvent != nullptr;
+        else pa_context_rttime_restart(context, topUpEvent, at);
+        toppingUp = !idle && topUpEvent != nullptr;
     }
     static void onKick(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
         std::uint64_t count = 0;
@@ -394,6 +415,7 @@ void PulseVoice::Engine::onStream(pa_stream* s, void* self) {
         if (e->ran.load()) e->resetPosition();
         e->state = State::Running;
         e->ran = true;
+        e->startedAt = steadySeconds();
         if (e->reportEvent != nullptr) {
             pa_mainloop_api* api = pa_threaded_mainloop_get_api(e->loop);
             timeval first{};
@@ -402,6 +424,7 @@ void PulseVoice::Engine::onStream(pa_stream* s, void* self) {
         }
         // The queue is filled with silence before the stream starts, so it never starts dry.
         e->renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
+        e->keepQueueFull(true);
         if (pa_operation* o = pa_stream_cork(s, 0, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
         break;
     case PA_STREAM_FAILED:
@@ -416,10 +439,10 @@ void PulseVoice::Engine::onStream(pa_stream* s, void* self) {
 std::optional<double> PulseVoice::Engine::playedSample() {
     pa_usec_t usec = 0;
     if (pa_stream_get_time(stream, &usec) < 0) return std::nullopt;
-    if (const pa_timing_info* t = pa_stream_get_timing_info(stream); t != nullptr)
+    lastPlayedAt = steadySeconds();
+    if (const pa_timing_info* t = pa_stream_get_timing_info(stream); t != nullptr && !startingUp())
         maxSinkMs = std::max(maxSinkMs, static_cast<double>(t->sink_usec) / 1000.0);
     lastPlayed = static_cast<double>(usec) * kSampleRate / 1e6;
-    lastPlayedAt = steadySeconds();
     return lastPlayed;
 }
 
@@ -433,20 +456,23 @@ std::optional<double> PulseVoice::Engine::playedSample() {
 // counts as the server's own part of the queue too.
 void PulseVoice::Engine::onTiming(pa_stream* s, void* self) {
     auto* e = static_cast<Engine*>(self);
-    const pa_timing_info* t = pa_stream_get_timing_info(s);
-    if (t == nullptr || t->read_index_corrupt != 0 || e->lastPlayed < 0 ||
-        e->state.load(std::memory_order_relaxed) != State::Running)
-        return;
-    const double expected = e->lastPlayed + (steadySeconds() - e->lastPlayedAt) * kSampleRate;
-    const double read = static_cast<double>(t->read_index) / sizeof(float);
-    const double overMs = (read - expected) * 1000.0 / kSampleRate - e->maxSinkMs;
-    if (overMs > e->maxOverMs && overMs < kMaxServerStepMs) e->maxOverMs = overMs;
-    if (e->lastRead >= 0 && read > e->lastRead && read - e->lastRead < kMaxServerStepMs * kSampleRate / 1000.0)
-        e->readStep = std::gcd(e->readStep, static_cast<std::int64_t>(read - e->lastRead));
-    e->lastRead = read;
-    e->playedSample();
+    e->learnFrom(pa_stream_get_timing_info(s));
     // The server's requests come seldom; until the mapping has settled, each report feeds it.
     if (!e->ready.load(std::memory_order_relaxed)) e->service();
+}
+
+void PulseVoice::Engine::learnFrom(const pa_timing_info* t) {
+    if (t == nullptr || t->read_index_corrupt != 0 || lastPlayed < 0 || startingUp() ||
+        state.load(std::memory_order_relaxed) != State::Running)
+        return;
+    const double expected = lastPlayed + (steadySeconds() - lastPlayedAt) * kSampleRate;
+    const double read = static_cast<double>(t->read_index) / sizeof(float);
+    const double overMs = (read - expected) * 1000.0 / kSampleRate - maxSinkMs;
+    if (overMs > maxOverMs && overMs < kMaxServerStepMs) maxOverMs = overMs;
+    if (lastRead >= 0 && read > lastRead && read - lastRead < kMaxServerStepMs * kSampleRate / 1000.0)
+        readStep = std::gcd(readStep, static_cast<std::int64_t>(read - lastRead));
+    lastRead = read;
+    playedSample();
 }
 
 void PulseVoice::Engine::onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self) {
@@ -459,7 +485,7 @@ void PulseVoice::Engine::onReportTime(pa_mainloop_api* api, pa_time_event* ev, c
     // Without a stream there is nothing to ask: the timer idles until a new stream wakes it.
     // Between passages it idles too, until the next note wakes it.
     const bool ready = e->ready.load(std::memory_order_relaxed);
-    const bool playing = running && e->lastPlayed < static_cast<double>(e->notesUntil);
+    const bool playing = running && !e->between(e->lastPlayed);
     e->reportsIdle = !running || (ready && !playing);
     const pa_usec_t period = !running ? kReconnectUsec
                              : !ready ? kReportStartingUsec
@@ -477,19 +503,30 @@ std::int64_t PulseVoice::Engine::earliestRewritable(double played) const {
 void PulseVoice::Engine::service() {
     if (state.load(std::memory_order_relaxed) != State::Running) return;
     const double now = steadySeconds();
-    const auto played = playedSample();
-    if (!played) {
+    const bool known = lastPlayed >= 0;
+    auto played = playedSample();
+    if (!played && !known) {
         renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
         return;
     }
+    const bool fresh = played.has_value();
+    if (!fresh) {
+        // The library drops its timing now and then (an underflow, a request) until the next
+        // report: meanwhile the queue is kept full from the position it last had, run on, and
+        // that report is asked for now.
+        played = lastPlayed + (now - lastPlayedAt) * kSampleRate;
+        if (pa_operation* o = pa_stream_update_timing_info(stream, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
+    }
     // The mapping is steered per report, weighted by the time between reports; kicks for notes
     // come in bursts and add nothing to it.
-    if (now - lastObserved >= 0.008) {
+    if (fresh && now - lastObserved >= 0.008) {
         timeline.observe(static_cast<std::int64_t>(std::llround(*played)), now, now);
         lastObserved = now;
         counters.resyncs.store(timeline.resyncs(), std::memory_order_relaxed);
     }
-    if (!ready.load(std::memory_order_relaxed) && timeline.settled()) {
+    // The client library's smoothing of the position takes its rate from the first reports and
+    // settles over about a second; a mapping taken earlier drifts off it in the first passage.
+    if (!ready.load(std::memory_order_relaxed) && timeline.settled() && now - startedAt >= kSettleSeconds) {
         const double delay = serverAheadMs() + kWriteMarginMs + ToneSynth::kRampMs / 2 + kWakeMarginMs + kSlackMs;
         totalDelayMs.store(delay, std::memory_order_relaxed);
         slackMs.store(static_cast<Millis>(kSlackMs), std::memory_order_relaxed);
@@ -509,7 +546,7 @@ void PulseVoice::Engine::service() {
     // After a stall the server may have run past what it was given: go on from where it is.
     const std::int64_t earliest = earliestRewritable(*played);
     if (written < earliest) renderTo(earliest);
-    const bool idle = ready.load(std::memory_order_relaxed) && *played >= static_cast<double>(notesUntil);
+    const bool idle = ready.load(std::memory_order_relaxed) && between(*played);
     const double ahead = idle ? kIdleAheadMs : kAheadMs;
     renderTo(static_cast<std::int64_t>(*played + ahead * kSampleRate / 1000.0));
 }
@@ -528,7 +565,7 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     Counters::add(counters.notes);
     // While notes are due the queue is kept full against stalls of this program.
     notesUntil = std::max(notesUntil, static_cast<std::int64_t>(start + m.counts * kMillisPerCount * kSampleRate / 1000.0));
-    keepToppingUp();
+    keepQueueFull();
     if (reportsIdle && reportEvent != nullptr) {
         timeval next{};
         pa_timeval_add(pa_gettimeofday(&next), kReportRunningUsec);
