@@ -23,9 +23,12 @@ sleep 0.3
 xdotool type --delay 5 "PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS"
 sleep 0.5
 
-ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
-ui_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/task/$APP_PID/stat"; }
-hz=$(getconf CLK_TCK)
+# CPU time in nanoseconds from the scheduler's own count: the clock-tick counts of /proc/<pid>/stat
+# charge a thread that runs a few microseconds at a time whole ticks at random, which at 0.1 % is
+# most of the figure. The whole program is the sum over its threads.
+ticks() { cat /proc/"$APP_PID"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d", n}'; }
+ui_ticks() { awk '{print $1}' "/proc/$APP_PID/task/$APP_PID/schedstat"; }
+hz=1000000000
 # CPU percent of one core over SPAN seconds from now: the whole program, then its UI thread
 # alone (the rest is the sound stream, which runs on between notes).
 measure() {

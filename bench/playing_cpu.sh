@@ -26,8 +26,9 @@ text=$(for _ in $(seq 13); do printf 'PARIS '; done)
 xdotool type --delay 5 "${text% }"
 xdotool key alt+2   # 20 wpm
 sleep 0.5
-ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
-hz=$(getconf CLK_TCK)
+# CPU time in nanoseconds, summed over the program's threads (as bench/idle_cpu.sh).
+ticks() { cat /proc/"$APP_PID"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d", n}'; }
+hz=1000000000
 out=${1:-}
 tools="$BUILD/bench/sound"
 if [ -n "$out" ] && [ -x "$tools/dittley_click" ] && [ -x "$tools/dittley_sound_recorder" ]; then

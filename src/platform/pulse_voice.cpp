@@ -30,21 +30,28 @@ using namespace voice_parts;
 
 // Queued ahead of what the server plays: a stall of this program shorter than this goes unheard.
 // On a busy virtual machine a thread loses its processor for up to ~80 ms now and then.
-constexpr double kAheadMs = 100.0;
+constexpr double kAheadMs = 150.0;
+// Between passages the queue is kept this deep in silence instead: the server then asks for more
+// only a few times a second, and a new note still rewrites the queue from its rise on.
+constexpr double kIdleAheadMs = 1500.0;
+constexpr double kIdleRefillMs = 1000.0;
+constexpr double kIdleAfterSeconds = 1.0;
 // The server keeps this much of its own ahead of its output; the stream's buffer beyond that is
 // ours to rewrite.
 constexpr double kServerAheadMs = 5.0;
-// The server asks for more each time it has played this much once its own part runs low. Each
-// wake-up of the audio thread costs more than the samples it renders.
-constexpr double kTopUpMs = 25.0;
+// The server sends a request each time it has played this much, however much is queued, and
+// each wakes the audio thread. The voice keeps its queue full itself, so the requests only need
+// to come now and then.
+constexpr double kRequestMs = 1000.0;
 // The queue is kept far above what the server would ask for, so it asks only once the queue is
 // nearly dry. While notes are due the voice wakes itself this often instead and tops the queue
-// up, so that it never holds less than kAheadMs - kRefillMs against a stall.
-constexpr double kRefillMs = 25.0;
+// up, so that it never holds less than kAheadMs - kRefillMs against a stall. Each wake-up costs
+// more than the samples it renders, so it comes no more often than that needs.
+constexpr double kRefillMs = 75.0;
 // Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
 constexpr std::size_t kBlockFrames = 240;  // 5 ms
 constexpr auto kBlock = static_cast<std::int64_t>(kBlockFrames);
-constexpr std::size_t kCheckpoints = 64;   // 320 ms, more than is ever queued
+constexpr std::size_t kCheckpoints = 512;  // 2.56 s, more than is ever queued
 // Between our reading of the server's position and the server taking a rewritten sample: the
 // write's way to the server, the server's blocks and the position's interpolation error.
 constexpr double kWriteMarginMs = 4.0;
@@ -59,8 +66,12 @@ constexpr double kMaxServerStepMs = 60.0;
 // The server's read index is asked for on a clock of our own, at a period that beats against any
 // quantum, so that its reports fall at every point of the server's cycle: often while the
 // stream starts, then now and then.
+// Between passages nothing is placed, and the reports would only cost wake-ups.
 constexpr pa_usec_t kReportStartingUsec = 7'000;
-constexpr pa_usec_t kReportRunningUsec = 47'000;
+constexpr pa_usec_t kReportRunningUsec = 97'000;
+constexpr pa_usec_t kReportIdleUsec = 4'000'000;
+constexpr double kStartUpSeconds = 0.15;
+constexpr double kSettleSeconds = 1.2;
 // A server that was lost is looked for again this often, in the background: a server that
 // never comes back costs one failed connect a second.
 constexpr pa_usec_t kReconnectUsec = 1'000'000;
@@ -85,7 +96,13 @@ struct PulseVoice::Engine : EngineCore {
     bool reconnectArmed = false;
     pa_time_event* topUpEvent = nullptr;
     bool toppingUp = false;
+    bool reportsIdle = false;     // the report timer runs at its idle period
     std::int64_t notesUntil = 0;  // the sample at which the last note placed has ended
+    // Between passages: no note has sounded for a while. The gaps between the words of a
+    // passage are not, so that a passage is kept as it is played from its first note on.
+    bool between(double played) const {
+        return played >= static_cast<double>(notesUntil) + kIdleAfterSeconds * kSampleRate;
+    }
     int kick = -1;  // eventfd: the UI thread's only way to wake the audio thread
     // The server's socket being made again is the sign that a lost server is back: a try then
     // saves waiting for the once-a-second timer.
@@ -105,6 +122,11 @@ struct PulseVoice::Engine : EngineCore {
     double lastPlayedAt = 0;
     double maxOverMs = 0;    // the most a report of the read index ran past played + maxSinkMs
     double lastRead = -1;
+    double startedAt = 0;    // when the stream started
+    // A sink that was idle starts at a latency of its own (PulseAudio's null sink at some 40 ms)
+    // and comes down to what the stream asked for within some 50 ms: what it reports meanwhile
+    // says nothing about the server's part of the queue later.
+    bool startingUp() const { return steadySeconds() - startedAt < kStartUpSeconds; }
     std::int64_t readStep = 0;  // the common step of the read index's advances
 
     ~Engine();
@@ -139,30 +161,37 @@ struct PulseVoice::Engine : EngineCore {
         e->service();
     }
     static void onTiming(pa_stream* s, void* self);
+    void learnFrom(const pa_timing_info* t);
     static void onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
     static void onReconnectTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
     static void onSocketMade(pa_mainloop_api* api, pa_io_event* ev, int fd, pa_io_event_flags_t, void* self);
     static void onUnderflow(pa_stream*, void* self) {
         Counters::add(static_cast<Engine*>(self)->counters.underflows);
     }
+    // The voice keeps its queue full on its own timer, often while notes are due and now and then
+    // between passages. The server's requests cannot do it: the client library passes them on
+    // only while less has been written than the server asked for, and every rewrite counts as
+    // written again.
     static void onTopUp(pa_mainloop_api* api, pa_time_event* t, const struct timeval*, void* self) {
         auto* e = static_cast<Engine*>(self);
         e->service();
-        // Idle between passages, the server's own requests are enough: nothing is due to sound.
-        // Nor while the server is lost: the timer outlives the connection it was made on.
-        if (e->context == nullptr || e->state.load(std::memory_order_relaxed) != State::Running ||
-            e->written > e->notesUntil + static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0)) {
+        // Not while the server is lost: the timer outlives the connection it was made on.
+        if (e->context == nullptr || e->state.load(std::memory_order_relaxed) != State::Running) {
             api->time_restart(t, nullptr);
             e->toppingUp = false;
             return;
         }
-        pa_context_rttime_restart(e->context, t, pa_rtclock_now() + static_cast<pa_usec_t>(kRefillMs * 1000));
+        e->toppingUp = !e->between(e->lastPlayed);
+        const double period = e->toppingUp ? kRefillMs : kIdleRefillMs;
+        pa_context_rttime_restart(e->context, t, pa_rtclock_now() + static_cast<pa_usec_t>(period * 1000));
     }
-    void keepToppingUp() {
-        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(kRefillMs * 1000);
+    // Often from now on, while notes are due; or, with `idle`, at the pace between passages.
+    void keepQueueFull(bool idle = false) {
+        if (idle ? topUpEvent != nullptr && !toppingUp : toppingUp) return;
+        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>((idle ? kIdleRefillMs : kRefillMs) * 1000);
         if (topUpEvent == nullptr) topUpEvent = pa_context_rttime_new(context, at, onTopUp, this);
-        else if (!toppingUp) pa_context_rttime_restart(context, topUpEvent, at);
-        toppingUp = topUpEvent != nullptr;
+        else pa_context_rttime_restart(context, topUpEvent, at);
+        toppingUp = !idle && topUpEvent != nullptr;
     }
     static void onKick(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
         std::uint64_t count = 0;
@@ -349,16 +378,17 @@ void PulseVoice::Engine::createStream() {
     attr.maxlength = static_cast<std::uint32_t>(-1);
     // The server's own part of the queue comes out as tlength - 2 minreq. How much is queued in
     // all is this voice's business: it keeps kAheadMs, more than the server would ask for.
-    attr.tlength = bytes(kServerAheadMs + 2 * kTopUpMs);
+    attr.tlength = bytes(kServerAheadMs + 2 * kRequestMs);
     attr.prebuf = 0;  // never stop on running dry: the sample timeline keeps going
-    attr.minreq = bytes(kTopUpMs);
+    attr.minreq = bytes(kRequestMs);
     attr.fragsize = static_cast<std::uint32_t>(-1);
     pa_stream_set_state_callback(stream, onStream, this);
     pa_stream_set_write_callback(stream, onRequest, this);
     pa_stream_set_underflow_callback(stream, onUnderflow, this);
     pa_stream_set_latency_update_callback(stream, onTiming, this);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                      PA_STREAM_START_CORKED);
+    // The timing is asked for on the voice's own timer, so the library's automatic updates would
+    // only add wake-ups.
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_START_CORKED);
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) fail();
 }
 
@@ -369,6 +399,7 @@ void PulseVoice::Engine::onStream(pa_stream* s, void* self) {
         if (e->ran.load()) e->resetPosition();
         e->state = State::Running;
         e->ran = true;
+        e->startedAt = steadySeconds();
         if (e->reportEvent != nullptr) {
             pa_mainloop_api* api = pa_threaded_mainloop_get_api(e->loop);
             timeval first{};
@@ -377,6 +408,7 @@ void PulseVoice::Engine::onStream(pa_stream* s, void* self) {
         }
         // The queue is filled with silence before the stream starts, so it never starts dry.
         e->renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
+        e->keepQueueFull(true);
         if (pa_operation* o = pa_stream_cork(s, 0, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
         break;
     case PA_STREAM_FAILED:
@@ -391,10 +423,10 @@ void PulseVoice::Engine::onStream(pa_stream* s, void* self) {
 std::optional<double> PulseVoice::Engine::playedSample() {
     pa_usec_t usec = 0;
     if (pa_stream_get_time(stream, &usec) < 0) return std::nullopt;
-    if (const pa_timing_info* t = pa_stream_get_timing_info(stream); t != nullptr)
+    lastPlayedAt = steadySeconds();
+    if (const pa_timing_info* t = pa_stream_get_timing_info(stream); t != nullptr && !startingUp())
         maxSinkMs = std::max(maxSinkMs, static_cast<double>(t->sink_usec) / 1000.0);
     lastPlayed = static_cast<double>(usec) * kSampleRate / 1e6;
-    lastPlayedAt = steadySeconds();
     return lastPlayed;
 }
 
@@ -408,18 +440,23 @@ std::optional<double> PulseVoice::Engine::playedSample() {
 // counts as the server's own part of the queue too.
 void PulseVoice::Engine::onTiming(pa_stream* s, void* self) {
     auto* e = static_cast<Engine*>(self);
-    const pa_timing_info* t = pa_stream_get_timing_info(s);
-    if (t == nullptr || t->read_index_corrupt != 0 || e->lastPlayed < 0 ||
-        e->state.load(std::memory_order_relaxed) != State::Running)
+    e->learnFrom(pa_stream_get_timing_info(s));
+    // The server's requests come seldom; until the mapping has settled, each report feeds it.
+    if (!e->ready.load(std::memory_order_relaxed)) e->service();
+}
+
+void PulseVoice::Engine::learnFrom(const pa_timing_info* t) {
+    if (t == nullptr || t->read_index_corrupt != 0 || lastPlayed < 0 || startingUp() ||
+        state.load(std::memory_order_relaxed) != State::Running)
         return;
-    const double expected = e->lastPlayed + (steadySeconds() - e->lastPlayedAt) * kSampleRate;
+    const double expected = lastPlayed + (steadySeconds() - lastPlayedAt) * kSampleRate;
     const double read = static_cast<double>(t->read_index) / sizeof(float);
-    const double overMs = (read - expected) * 1000.0 / kSampleRate - e->maxSinkMs;
-    if (overMs > e->maxOverMs && overMs < kMaxServerStepMs) e->maxOverMs = overMs;
-    if (e->lastRead >= 0 && read > e->lastRead && read - e->lastRead < kMaxServerStepMs * kSampleRate / 1000.0)
-        e->readStep = std::gcd(e->readStep, static_cast<std::int64_t>(read - e->lastRead));
-    e->lastRead = read;
-    e->playedSample();
+    const double overMs = (read - expected) * 1000.0 / kSampleRate - maxSinkMs;
+    if (overMs > maxOverMs && overMs < kMaxServerStepMs) maxOverMs = overMs;
+    if (lastRead >= 0 && read > lastRead && read - lastRead < kMaxServerStepMs * kSampleRate / 1000.0)
+        readStep = std::gcd(readStep, static_cast<std::int64_t>(read - lastRead));
+    lastRead = read;
+    playedSample();
 }
 
 void PulseVoice::Engine::onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self) {
@@ -430,8 +467,13 @@ void PulseVoice::Engine::onReportTime(pa_mainloop_api* api, pa_time_event* ev, c
             pa_operation_unref(o);
     }
     // Without a stream there is nothing to ask: the timer idles until a new stream wakes it.
+    // Between passages it idles too, until the next note wakes it.
+    const bool ready = e->ready.load(std::memory_order_relaxed);
+    const bool playing = running && !e->between(e->lastPlayed);
+    e->reportsIdle = !running || (ready && !playing);
     const pa_usec_t period = !running ? kReconnectUsec
-                             : e->ready.load(std::memory_order_relaxed) ? kReportRunningUsec : kReportStartingUsec;
+                             : !ready ? kReportStartingUsec
+                             : playing ? kReportRunningUsec : kReportIdleUsec;
     timeval next{};
     pa_timeval_add(pa_gettimeofday(&next), period);
     api->time_restart(ev, &next);
@@ -445,19 +487,30 @@ std::int64_t PulseVoice::Engine::earliestRewritable(double played) const {
 void PulseVoice::Engine::service() {
     if (state.load(std::memory_order_relaxed) != State::Running) return;
     const double now = steadySeconds();
-    const auto played = playedSample();
-    if (!played) {
+    const bool known = lastPlayed >= 0;
+    auto played = playedSample();
+    if (!played && !known) {
         renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
         return;
     }
+    const bool fresh = played.has_value();
+    if (!fresh) {
+        // The library drops its timing now and then (an underflow, a request) until the next
+        // report: meanwhile the queue is kept full from the position it last had, run on, and
+        // that report is asked for now.
+        played = lastPlayed + (now - lastPlayedAt) * kSampleRate;
+        if (pa_operation* o = pa_stream_update_timing_info(stream, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
+    }
     // The mapping is steered per report, weighted by the time between reports; kicks for notes
     // come in bursts and add nothing to it.
-    if (now - lastObserved >= 0.008) {
+    if (fresh && now - lastObserved >= 0.008) {
         timeline.observe(static_cast<std::int64_t>(std::llround(*played)), now, now);
         lastObserved = now;
         counters.resyncs.store(timeline.resyncs(), std::memory_order_relaxed);
     }
-    if (!ready.load(std::memory_order_relaxed) && timeline.settled()) {
+    // The client library's smoothing of the position takes its rate from the first reports and
+    // settles over about a second; a mapping taken earlier drifts off it in the first passage.
+    if (!ready.load(std::memory_order_relaxed) && timeline.settled() && now - startedAt >= kSettleSeconds) {
         const double delay = serverAheadMs() + kWriteMarginMs + ToneSynth::kRampMs / 2 + kWakeMarginMs + kSlackMs;
         settle(delay, kSlackMs, serverAheadMs());
     }
@@ -473,7 +526,9 @@ void PulseVoice::Engine::service() {
     // After a stall the server may have run past what it was given: go on from where it is.
     const std::int64_t earliest = earliestRewritable(*played);
     if (written < earliest) renderTo(earliest);
-    renderTo(static_cast<std::int64_t>(*played + kAheadMs * kSampleRate / 1000.0));
+    const bool idle = ready.load(std::memory_order_relaxed) && between(*played);
+    const double ahead = idle ? kIdleAheadMs : kAheadMs;
+    renderTo(static_cast<std::int64_t>(*played + ahead * kSampleRate / 1000.0));
 }
 
 void PulseVoice::Engine::place(const Message& m, double now, double played) {
@@ -490,7 +545,13 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     // While notes are due the queue is kept full against stalls of this program.
     const double end = start + m.note.seconds * kSampleRate;
     notesUntil = std::max(notesUntil, static_cast<std::int64_t>(end));
-    keepToppingUp();
+    keepQueueFull();
+    if (reportsIdle && reportEvent != nullptr) {
+        timeval next{};
+        pa_timeval_add(pa_gettimeofday(&next), kReportRunningUsec);
+        pa_threaded_mainloop_get_api(loop)->time_restart(reportEvent, &next);
+        reportsIdle = false;
+    }
     timeline.holdUntil(end);
     const auto rise = static_cast<std::int64_t>(std::floor(start - halfRamp));
     if (rise >= written) {
@@ -506,7 +567,10 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
         if (!synth.schedule(static_cast<double>(written) + halfRamp, m.note)) Counters::add(counters.dropped);
         return;
     }
-    const std::int64_t until = written;
+    // Rendered again only as far as a passage keeps queued: beyond that the queue holds the
+    // silence of the pause before, which is rewritten in turn before the server reaches it.
+    const std::int64_t until =
+        std::min(written, static_cast<std::int64_t>(played + kAheadMs * kSampleRate / 1000.0));
     synth = there;
     if (!synth.schedule(start, m.note)) Counters::add(counters.dropped);
     Counters::add(counters.rewrites);

@@ -45,8 +45,18 @@ bool ToneSynth::schedule(double startSample, const Note& note) {
     return true;
 }
 
+// The same envelope as keyingEnvelope, sample for sample, without its cosines outside the ramps:
+// it runs for every sample rendered, and most samples are silence or a tone's plateau.
 double ToneSynth::gainOf(const Queued& n, double t) const {
-    return n.audible ? keyingEnvelope(t, n.start, n.end, m_ramp) : 0.0;
+    if (!n.audible) return 0.0;
+    const double half = m_ramp / 2;
+    const double intoRise = t - (n.start - half);
+    if (intoRise <= 0) return 0.0;
+    const double intoFall = t - (n.end - half);
+    if (intoFall >= m_ramp) return 0.0;
+    const double rise = intoRise >= m_ramp ? 1.0 : raisedCosine(intoRise / m_ramp);
+    const double fall = intoFall <= 0 ? 1.0 : 1.0 - raisedCosine(intoFall / m_ramp);
+    return std::min(rise, fall);
 }
 
 void ToneSynth::takeOver(const Queued& next) {
@@ -58,8 +68,35 @@ void ToneSynth::takeOver(const Queued& next) {
     m_current = next;
 }
 
+// How many samples from now on are silence for certain: nothing sounds or fades out, and the next
+// note's rise is still ahead. Conservative by a sample; the sample-by-sample path does the rest.
+std::size_t ToneSynth::quietRun(std::size_t frames) const {
+    const double t = static_cast<double>(m_pos);
+    const double half = m_ramp / 2;
+    auto fading = [&](const Queued& n) { return n.audible && t - (n.end - half) < m_ramp; };
+    if (fading(m_current) || fading(m_previous)) return 0;
+    if (m_size == 0) return frames;
+    const double ahead = m_queue[m_head].start - half - t;
+    return ahead > 2 ? std::min(frames, static_cast<std::size_t>(ahead) - 1) : 0;
+}
+
 void ToneSynth::render(float* out, std::size_t frames) {
-    for (std::size_t k = 0; k < frames; ++k, ++m_pos) {
+    std::size_t k = 0;
+    while (k < frames) {
+        if (const std::size_t quiet = quietRun(frames - k); quiet > 0) {
+            // The oscillator runs on through silence, at the step the last sample left it.
+            if (m_current.audible) m_step = kTwoPi * m_current.hz / m_rate;
+            else if (m_previous.audible && static_cast<double>(m_pos) < m_previous.end + m_ramp)
+                m_step = kTwoPi * m_previous.hz / m_rate;
+            std::fill(out + k, out + k + quiet, 0.0f);
+            for (std::size_t j = 0; j < quiet; ++j) {
+                m_phase += m_step;
+                if (m_phase >= kTwoPi) m_phase -= kTwoPi;
+            }
+            m_pos += static_cast<std::int64_t>(quiet);
+            k += quiet;
+            continue;
+        }
         const double t = static_cast<double>(m_pos);
         while (m_size > 0 && m_queue[m_head].start - m_ramp / 2 <= t) {
             takeOver(m_queue[m_head]);
@@ -73,6 +110,8 @@ void ToneSynth::render(float* out, std::size_t frames) {
         out[k] = gain > 0 ? static_cast<float>(kAmplitude * gain * std::sin(m_phase)) : 0.0f;
         m_phase += m_step;
         if (m_phase >= kTwoPi) m_phase -= kTwoPi;
+        ++k;
+        ++m_pos;
     }
 }
 

@@ -43,6 +43,7 @@ private:
         bool audible = false;
     };
     double gainOf(const Queued& n, double t) const;
+    std::size_t quietRun(std::size_t frames) const;
     void takeOver(const Queued& next);
 
     double m_rate;
