@@ -6,7 +6,8 @@
 namespace platform {
 
 // The sound voice on a sound server's own protocol (PulseAudio, or PipeWire's server for it).
-// The stream keeps about 0.1 s of sound queued in the server, and the player hands notes over
+// While notes play the stream keeps 75-150 ms of sound queued in the server (between passages
+// 0.5-1.5 s of silence, topped up once a second), and the player hands notes over
 // 50 ms early, so a stall of this program of up to 60 ms goes unheard (the queue rides out longer
 // ones, which shift the rest). A note still sounds some 25 ms after its stamp: the queued sound is
 // silence or tones already placed, and a new note rewrites the part of the queue that the server

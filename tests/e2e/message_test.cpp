@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(E2eHeardMessage, TheTypedMessageIsHeardAtTheChosenSpeedAndTone) {
-    takes([&] {
+    oneTake([&] {
         ASSERT_NO_FATAL_FAILURE(startRecording());
         app.start();
         app.focusMessageBox();
@@ -51,7 +51,7 @@ TEST_F(E2eHeardMessage, TheTypedMessageIsHeardAtTheChosenSpeedAndTone) {
 constexpr const char* kLongFirst = "0K5";
 
 TEST_F(E2eHeardMessage, PauseAndContinueTakeEffectAtTheNextCharacter) {
-    takes([&] {
+    oneTake([&] {
         ASSERT_NO_FATAL_FAILURE(startRecording());
         app.start();
         ASSERT_NO_FATAL_FAILURE(typeMessage(kLongFirst));
@@ -78,7 +78,7 @@ TEST_F(E2eHeardMessage, PauseAndContinueTakeEffectAtTheNextCharacter) {
 }
 
 TEST_F(E2eHeardMessage, StopTakesEffectAtTheNextCharacterAndPlayingCanStartAgain) {
-    takes([&] {
+    oneTake([&] {
         ASSERT_NO_FATAL_FAILURE(startRecording());
         app.start();
         ASSERT_NO_FATAL_FAILURE(typeMessage(kLongFirst));

@@ -7,7 +7,7 @@ namespace {
 class E2eHeardReceiveTest : public EndToEnd {};
 
 TEST_F(E2eHeardReceiveTest, TheLetterHeardAndTypedBackIsJudgedCorrect) {
-    takes([&] {
+    oneTake([&] {
         using widgets::twips;
         ASSERT_NO_FATAL_FAILURE(startRecording());
         app.start();

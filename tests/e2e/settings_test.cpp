@@ -57,7 +57,7 @@ TEST_F(E2eSettings, ChoicesAreStoredAtQuitAndShownAtTheNextStart) {
 class E2eHeardSettings : public E2eSettings {};
 
 TEST_F(E2eHeardSettings, TheNextStartPlaysAtTheStoredSpeedAndTone) {
-    takes([&] {
+    oneTake([&] {
         app.start();
         app.mainWindow();
         ASSERT_NO_FATAL_FAILURE(chooseTenWpm333HertzNoCode());

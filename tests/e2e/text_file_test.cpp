@@ -75,7 +75,7 @@ TEST_F(E2eTextFile, LoadFileThroughTheChooserThenViewFileShowsAndHidesIt) {
 class E2eHeardTextFile : public E2eTextFile {};
 
 TEST_F(E2eHeardTextFile, PlayFileIsHeardWithThePlayStatusFollowing) {
-    takes([&] {
+    oneTake([&] {
         ASSERT_NO_FATAL_FAILURE(startRecording());
         app.start();
         app.mainWindow();

@@ -45,30 +45,23 @@ struct Take {
 };
 
 // Plays `text` as the program does: the voice was opened at load, well before the first play.
-// A busy machine can starve the path into the server, which then inserts silence (the stream
-// reports an underflow), or hold the player up past the voice's slack (the voice reports a late
-// note). Such a take says nothing about the voice, so it is played again, up to three times; a
-// take without either must meet every bound.
+// The server and the recorder run at real-time priority, as on a desktop: an underflow of the
+// stream or a note placed late is the voice's own fault.
 template <typename Voice>
 Take playAndRecord(const QString& text, double seconds) {
-    Take take;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        Voice voice;
-        voice.open();
-        EXPECT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
-        MonitorRecording recording;
-        EXPECT_TRUE(recording.start(seconds));
-        RealKeyingWindow w(text, voice);
-        engine::PlayMorse(w);
-        const auto samples = recording.finish();
-        take = {listen(samples), w.recorder.notes, voice.stats()};
-        voice.close();
-        EXPECT_EQ(take.stats.dropped, 0u);
-        if (take.stats.underflows == 0 && take.stats.late == 0) return take;
-        std::cout << "take " << attempt << ": the stream underflowed " << take.stats.underflows << " times, "
-                  << take.stats.late << " notes came late\n";
-    }
-    ADD_FAILURE() << "every take underflowed or had late notes: the machine is too busy for this test";
+    Voice voice;
+    voice.open();
+    EXPECT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
+    MonitorRecording recording;
+    EXPECT_TRUE(recording.start(seconds));
+    RealKeyingWindow w(text, voice);
+    engine::PlayMorse(w);
+    const auto samples = recording.finish();
+    Take take{listen(samples), w.recorder.notes, voice.stats()};
+    voice.close();
+    EXPECT_EQ(take.stats.dropped, 0u);
+    EXPECT_EQ(take.stats.underflows, 0u);
+    EXPECT_EQ(take.stats.late, 0u);
     return take;
 }
 

@@ -61,38 +61,25 @@ protected:
     }
 
     // What a listener hears so far. A recording garbled by dropouts of the program's sound
-    // stream ends the take (see takes()).
+    // stream ends the take (see oneTake()).
     Hearing listen(double unitMs) {
         Hearing h = hear(tones(), unitMs);
         if (const std::string why = h.garbled(); !why.empty()) throw GarbledTake{why};
         return h;
     }
 
-    // Runs a listening scenario from the program's start. On a busy machine the program's sound
-    // stream can run dry for a few milliseconds, which garbles what is recorded (and what a
-    // user would hear); such a take proves nothing either way and the scenario starts again,
-    // at most kTakes times. Every check is made on a clean take; a program that never plays
-    // cleanly fails.
-    static constexpr int kTakes = 3;
+    // Runs a listening scenario from the program's start, once. The sound servers and the
+    // recorder run at real-time priority, as on a desktop, so a recording garbled by dropouts of
+    // the program's sound stream is a fault of the program: it fails the test with what was heard.
     struct GarbledTake {
         std::string why;
     };
-    void takes(const std::function<void()>& scenario) {
-        std::string log;
-        for (int take = 1; take <= kTakes; ++take) {
-            std::filesystem::remove_all(desktop.dir() / "config");
-            std::filesystem::create_directory(desktop.dir() / "config");
-            try {
-                scenario();
-                if (take > 1) std::cerr << "clean on take " << take << " after:\n" << log;
-                return;
-            } catch (const GarbledTake& garbled) {
-                log += "take " + std::to_string(take) + ": " + garbled.why + "\n";
-            }
-            app.stop();
-            recorder.reset();
+    void oneTake(const std::function<void()>& scenario) {
+        try {
+            scenario();
+        } catch (const GarbledTake& garbled) {
+            ADD_FAILURE() << "the recording was garbled: " << garbled.why;
         }
-        ADD_FAILURE() << "no take was recorded cleanly:\n" << log;
     }
 
     // The play-control buttons, found before anything plays.
