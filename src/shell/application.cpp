@@ -7,6 +7,7 @@
 #define DITTLEY_APP_ID "org.dittley.dittley"
 #endif
 
+#include "shell/cursor_blink.h"
 #include "shell/dittley_frm.h"
 #include "shell/startup_frm.h"
 #include "widgets/fonts.h"
@@ -18,6 +19,7 @@ int run(QApplication& app) {
     // Lets the desktop match the windows to the menu entry and its icon (Wayland's app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(DITTLEY_APP_ID));
     widgets::installFontSubstitutes();
+    const CursorBlinkTimeout blinkTimeout;
     // The banner comes first; it creates the main window, whose load ends by unloading it.
     startUp([] {
         auto* main = new DittleyFrm(DittleyFrm::systemPlatform());
