@@ -41,7 +41,7 @@ void DacTimeline::observe(std::int64_t firstSample, double dacTime, double now) 
         const double dt = static_cast<double>(firstSample - m_anchorSample) / m_rate;
         const double predicted = m_anchorTime + dt * (1.0 + m_drift);
         const double error = dacTime - predicted;
-        if (std::abs(error) > kResyncSeconds) {
+        if (std::abs(error) > m_resyncSeconds) {
             ++m_resyncs;
             m_phase = Phase::Acquiring;
             m_reports = 0;

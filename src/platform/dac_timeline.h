@@ -16,10 +16,11 @@ class DacTimeline {
 public:
     static constexpr double kSettleSeconds = 0.05;   // reports of the start-up burst are skipped
     static constexpr int kAcquireReports = 24;       // averaged before the mapping is used
-    static constexpr double kResyncSeconds = 0.02;   // a larger jump starts over
+    static constexpr double kResyncSeconds = 0.02;   // a larger jump starts over (by default)
     static constexpr double kHoldSeconds = 5.0;      // after a note ends, the loop stays slow this long
 
-    explicit DacTimeline(double sampleRate) : m_rate(sampleRate) {}
+    explicit DacTimeline(double sampleRate, double resyncSeconds = kResyncSeconds)
+        : m_rate(sampleRate), m_resyncSeconds(resyncSeconds) {}
 
     // One callback: the timeline index of its first sample, that sample's DAC time and the
     // callback's own time, both in steady-clock seconds.
@@ -36,6 +37,7 @@ public:
 private:
     enum class Phase { Waiting, Acquiring, Tracking };
     double m_rate;
+    double m_resyncSeconds;
     Phase m_phase = Phase::Waiting;
     double m_firstReport = 0;
     int m_reports = 0;

@@ -31,8 +31,9 @@ using namespace voice_parts;
 // Queued ahead of what the server plays: a stall of this program shorter than this goes unheard.
 // On a busy virtual machine a thread loses its processor for up to ~80 ms now and then.
 constexpr double kAheadMs = 150.0;
-// Between passages the queue is kept this deep in silence instead: the server then asks for more
-// only a few times a second, and a new note still rewrites the queue from its rise on.
+// Between passages (a second after the last note) the queue is kept this deep in silence
+// instead, and topped up once a second: the voice's thread then wakes a few times a second, and
+// a new note still rewrites the queue from its rise on.
 constexpr double kIdleAheadMs = 1500.0;
 constexpr double kIdleRefillMs = 1000.0;
 constexpr double kIdleAfterSeconds = 1.0;
@@ -43,10 +44,9 @@ constexpr double kServerAheadMs = 5.0;
 // each wakes the audio thread. The voice keeps its queue full itself, so the requests only need
 // to come now and then.
 constexpr double kRequestMs = 1000.0;
-// The queue is kept far above what the server would ask for, so it asks only once the queue is
-// nearly dry. While notes are due the voice wakes itself this often instead and tops the queue
-// up, so that it never holds less than kAheadMs - kRefillMs against a stall. Each wake-up costs
-// more than the samples it renders, so it comes no more often than that needs.
+// While notes are due the voice wakes itself this often and tops the queue up, so that it never
+// holds less than kAheadMs - kRefillMs against a stall. Each wake-up costs more than the samples
+// it renders, so it comes no more often than that needs.
 constexpr double kRefillMs = 75.0;
 // Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
 constexpr std::size_t kBlockFrames = 240;  // 5 ms
@@ -65,12 +65,18 @@ constexpr double kSlackMs = 10.0;
 constexpr double kMaxServerStepMs = 60.0;
 // The server's read index is asked for on a clock of our own, at a period that beats against any
 // quantum, so that its reports fall at every point of the server's cycle: often while the
-// stream starts, then now and then.
-// Between passages nothing is placed, and the reports would only cost wake-ups.
+// stream starts, then now and then while notes play. Between passages nothing is placed, and
+// the reports would only cost wake-ups.
 constexpr pa_usec_t kReportStartingUsec = 7'000;
 constexpr pa_usec_t kReportRunningUsec = 97'000;
 constexpr pa_usec_t kReportIdleUsec = 4'000'000;
+// What the server reports in the stream's first moments is not learnt from (see startingUp()),
+// and the voice is ready only once the library's smoothing of the position has settled.
 constexpr double kStartUpSeconds = 0.15;
+// The library's smoothed position wanders by some 20 ms now and then on a server that reads a
+// quantum of up to 43 ms at a time, without the output moving: a resync there would shift the
+// rest of a passage. An output that really stops for longer still starts the mapping over.
+constexpr double kResyncSeconds = 0.06;
 constexpr double kSettleSeconds = 1.2;
 // A server that was lost is looked for again this often, in the background: a server that
 // never comes back costs one failed connect a second.
@@ -112,7 +118,7 @@ struct PulseVoice::Engine : EngineCore {
 
     // The audio thread's own (the client library's loop thread, under its lock).
     ToneSynth synth{kSampleRate};
-    DacTimeline timeline{kSampleRate};
+    DacTimeline timeline{kSampleRate, kResyncSeconds};
     std::vector<ToneSynth> checkpoints = std::vector<ToneSynth>(kCheckpoints, ToneSynth(kSampleRate));
     std::vector<float> scratch;
     std::int64_t written = 0;  // timeline index of the next sample the server has not been given
@@ -339,7 +345,7 @@ void PulseVoice::Engine::onReconnectTime(pa_mainloop_api*, pa_time_event*, const
 // A new stream counts its samples from zero, and the new server may read quite differently.
 void PulseVoice::Engine::resetPosition() {
     synth = ToneSynth(kSampleRate);
-    timeline = DacTimeline(kSampleRate);
+    timeline = DacTimeline(kSampleRate, kResyncSeconds);
     std::fill(checkpoints.begin(), checkpoints.end(), ToneSynth(kSampleRate));
     written = 0;
     notesUntil = 0;
