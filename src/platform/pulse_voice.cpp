@@ -168,6 +168,15 @@ struct PulseVoice::Engine : EngineCore {
     }
     static void onTiming(pa_stream* s, void* self);
     void learnFrom(const pa_timing_info* t);
+    void askForTiming() {
+        if (pa_operation* o = pa_stream_update_timing_info(stream, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
+    }
+    void nextReportIn(pa_usec_t period) {
+        if (reportEvent == nullptr) return;
+        timeval at{};
+        pa_timeval_add(pa_gettimeofday(&at), period);
+        pa_threaded_mainloop_get_api(loop)->time_restart(reportEvent, &at);
+    }
     static void onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
     static void onReconnectTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
     static void onSocketMade(pa_mainloop_api* api, pa_io_event* ev, int fd, pa_io_event_flags_t, void* self);
@@ -406,12 +415,7 @@ void PulseVoice::Engine::onStream(pa_stream* s, void* self) {
         e->state = State::Running;
         e->ran = true;
         e->startedAt = steadySeconds();
-        if (e->reportEvent != nullptr) {
-            pa_mainloop_api* api = pa_threaded_mainloop_get_api(e->loop);
-            timeval first{};
-            pa_timeval_add(pa_gettimeofday(&first), kReportStartingUsec);
-            api->time_restart(e->reportEvent, &first);
-        }
+        e->nextReportIn(kReportStartingUsec);
         // The queue is filled with silence before the stream starts, so it never starts dry.
         e->renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
         e->keepQueueFull(true);
@@ -465,24 +469,16 @@ void PulseVoice::Engine::learnFrom(const pa_timing_info* t) {
     playedSample();
 }
 
-void PulseVoice::Engine::onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self) {
+void PulseVoice::Engine::onReportTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto* e = static_cast<Engine*>(self);
     const bool running = e->stream != nullptr && e->state.load(std::memory_order_relaxed) == State::Running;
-    if (running) {
-        if (pa_operation* o = pa_stream_update_timing_info(e->stream, nullptr, nullptr); o != nullptr)
-            pa_operation_unref(o);
-    }
+    if (running) e->askForTiming();
     // Without a stream there is nothing to ask: the timer idles until a new stream wakes it.
     // Between passages it idles too, until the next note wakes it.
     const bool ready = e->ready.load(std::memory_order_relaxed);
     const bool playing = running && !e->between(e->lastPlayed);
     e->reportsIdle = !running || (ready && !playing);
-    const pa_usec_t period = !running ? kReconnectUsec
-                             : !ready ? kReportStartingUsec
-                             : playing ? kReportRunningUsec : kReportIdleUsec;
-    timeval next{};
-    pa_timeval_add(pa_gettimeofday(&next), period);
-    api->time_restart(ev, &next);
+    e->nextReportIn(!running ? kReconnectUsec : !ready ? kReportStartingUsec : playing ? kReportRunningUsec : kReportIdleUsec);
 }
 
 std::int64_t PulseVoice::Engine::earliestRewritable(double played) const {
@@ -505,7 +501,7 @@ void PulseVoice::Engine::service() {
         // report: meanwhile the queue is kept full from the position it last had, run on, and
         // that report is asked for now.
         played = lastPlayed + (now - lastPlayedAt) * kSampleRate;
-        if (pa_operation* o = pa_stream_update_timing_info(stream, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
+        askForTiming();
     }
     // The mapping is steered per report, weighted by the time between reports; kicks for notes
     // come in bursts and add nothing to it.
@@ -552,10 +548,8 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     const double end = start + m.note.seconds * kSampleRate;
     notesUntil = std::max(notesUntil, static_cast<std::int64_t>(end));
     keepQueueFull();
-    if (reportsIdle && reportEvent != nullptr) {
-        timeval next{};
-        pa_timeval_add(pa_gettimeofday(&next), kReportRunningUsec);
-        pa_threaded_mainloop_get_api(loop)->time_restart(reportEvent, &next);
+    if (reportsIdle) {
+        nextReportIn(kReportRunningUsec);
         reportsIdle = false;
     }
     timeline.holdUntil(end);
