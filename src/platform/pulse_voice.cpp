@@ -52,14 +52,16 @@ constexpr double kRefillMs = 75.0;
 constexpr std::size_t kBlockFrames = 240;  // 5 ms
 constexpr auto kBlock = static_cast<std::int64_t>(kBlockFrames);
 constexpr std::size_t kCheckpoints = 512;  // 2.56 s, more than is ever queued
-// Between our reading of the server's position and the server taking a rewritten sample: the
-// write's way to the server, the server's blocks and the position's interpolation error.
+// Between the moment the server's read index is known and the server taking a rewritten sample:
+// the write's way to the server, and how far a report's timestamp is off.
 constexpr double kWriteMarginMs = 4.0;
 // From the player's call to this thread waking up and taking the note.
 constexpr double kWakeMarginMs = 2.0;
-// How late the player may hand over a note and still have it sound on time. A busy window (a
-// 3 ms repaint in every yield) plus a thread that wakes late now and then needs more than 6 ms.
-constexpr double kSlackMs = 10.0;
+// How late the player may hand over a note and still have it sound on time. The player hands
+// notes over its lead early, so this is only what a note handed at its own moment (the first of
+// a play) needs beyond the wake-up; a first note later than that moves the passage, not its
+// rhythm, and every millisecond here is one between a click and its tone.
+constexpr double kSlackMs = 3.0;
 // PipeWire runs its graph at up to 2048 frames a cycle (43 ms); a report running further past
 // the played position is a glitch of the moment, not the server's way of reading.
 constexpr double kMaxServerStepMs = 60.0;
@@ -78,6 +80,9 @@ constexpr double kStartUpSeconds = 0.15;
 // rest of a passage. An output that really stops for longer still starts the mapping over.
 constexpr double kResyncSeconds = 0.06;
 constexpr double kSettleSeconds = 1.2;
+// Reports of the read index against a settled mapping before its lead over the mapping counts:
+// at the starting pace these fall at every point of a quantum of up to 2048 frames.
+constexpr int kLeadReports = 40;
 // A server that was lost is looked for again this often, in the background: a server that
 // never comes back costs one failed connect a second.
 constexpr pa_usec_t kReconnectUsec = 1'000'000;
@@ -104,6 +109,10 @@ struct PulseVoice::Engine : EngineCore {
     bool toppingUp = false;
     bool reportsIdle = false;     // the report timer runs at its idle period
     std::int64_t notesUntil = 0;  // the sample at which the last note placed has ended
+    double tonesUntil = 0;        // the same for the last tone
+    // Samples every note of the passage is moved by: a tone due after silence that came too late
+    // for its rise moves what follows with it, so that its lateness costs latency, not rhythm.
+    double shift = 0;
     // Between passages: no note has sounded for a while. The gaps between the words of a
     // passage are not, so that a passage is kept as it is played from its first note on.
     bool between(double played) const {
@@ -134,6 +143,15 @@ struct PulseVoice::Engine : EngineCore {
     // says nothing about the server's part of the queue later.
     bool startingUp() const { return steadySeconds() - startedAt < kStartUpSeconds; }
     std::int64_t readStep = 0;  // the common step of the read index's advances
+    // The most the server's read index was seen ahead of the mapping, in samples, over the
+    // reports since the mapping last (re)started: a rewrite placed by the mapping starts beyond it.
+    double leadMax = 0;
+    int leadReports = 0;
+    int leadResyncs = 0;  // the mapping's resyncs when that count began
+    bool leadKnown() const { return leadReports >= kLeadReports; }
+    double leadMs() const { return leadMax * 1000.0 / kSampleRate; }
+    // From a note's stamp to its nominal start, on the mapping.
+    double delayMs() const { return leadMs() + kWriteMarginMs + ToneSynth::kRampMs / 2 + kWakeMarginMs + kSlackMs; }
 
     ~Engine();
     bool start();
@@ -152,7 +170,7 @@ struct PulseVoice::Engine : EngineCore {
         // A report past the played position by less than the write margin is what that margin is for.
         return maxSinkMs + std::max(maxOverMs - kWriteMarginMs, quantumMs);
     }
-    std::int64_t earliestRewritable(double played) const;
+    std::int64_t earliestRewritable(double played, double now) const;
     void place(const Message& m, double now, double played);
     void renderTo(std::int64_t end);
     void write(std::int64_t from, std::size_t frames);
@@ -168,6 +186,7 @@ struct PulseVoice::Engine : EngineCore {
     }
     static void onTiming(pa_stream* s, void* self);
     void learnFrom(const pa_timing_info* t);
+    void learnLead(const pa_timing_info* t, double read);
     void askForTiming() {
         if (pa_operation* o = pa_stream_update_timing_info(stream, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
     }
@@ -358,12 +377,17 @@ void PulseVoice::Engine::resetPosition() {
     std::fill(checkpoints.begin(), checkpoints.end(), ToneSynth(kSampleRate));
     written = 0;
     notesUntil = 0;
+    tonesUntil = 0;
+    shift = 0;
     maxSinkMs = 0;
     maxOverMs = 0;
     lastObserved = -1;
     lastPlayed = -1;
     lastRead = -1;
     readStep = 0;
+    leadMax = 0;
+    leadReports = 0;
+    leadResyncs = 0;
 }
 
 void PulseVoice::Engine::onContext(pa_context* c, void* self) {
@@ -442,12 +466,14 @@ std::optional<double> PulseVoice::Engine::playedSample() {
 
 // The played position comes from the client library's smoothing of the server's reports, less
 // the latency the server reports. PipeWire's server for this protocol reports no latency, yet
-// takes a whole graph cycle (its quantum, up to 2048 frames) out of the queue at the start of
-// each cycle: its read index runs up to a quantum ahead of the played position, and a rewrite
-// placed by the reported latency alone lands partly in sound the server has already taken. So
-// the read index is asked for often; the common step of its advances (the quantum), or the most
-// a report ran past where the played position said the server stood just before it came,
-// counts as the server's own part of the queue too.
+// takes a whole graph cycle (its quantum, up to 2048 frames) out of the queue a cycle before its
+// sink plays it: its read index runs one to two quanta ahead of the sink, and ahead of the
+// played position by up to a quantum, so a rewrite placed by the reported latency alone lands
+// partly in sound the server has already taken. So the read index is asked for often. Once the
+// mapping has settled, the most a report put the read index ahead of the mapping bounds where
+// the server stands (learnLead). Until then, the common step of its advances (the quantum), or
+// the most a report ran past where the played position said the server stood just before it
+// came, counts as the server's own part of the queue too.
 void PulseVoice::Engine::onTiming(pa_stream* s, void* self) {
     auto* e = static_cast<Engine*>(self);
     e->learnFrom(pa_stream_get_timing_info(s));
@@ -466,7 +492,27 @@ void PulseVoice::Engine::learnFrom(const pa_timing_info* t) {
     if (lastRead >= 0 && read > lastRead && read - lastRead < kMaxServerStepMs * kSampleRate / 1000.0)
         readStep = std::gcd(readStep, static_cast<std::int64_t>(read - lastRead));
     lastRead = read;
+    learnLead(t, read);
     playedSample();
+}
+
+// The read index against the mapping at the moment the report was current. The mapping holds
+// to the sample clock within a fraction of a millisecond, while the library's smoothed position
+// wanders by a quantum and more: so the lead over the mapping, unlike the position, bounds where
+// the server stands to within what a report's timestamp is off.
+void PulseVoice::Engine::learnLead(const pa_timing_info* t, double read) {
+    if (!timeline.settled()) return;
+    if (timeline.resyncs() != leadResyncs) {  // the mapping started over: so does what it knew
+        leadResyncs = timeline.resyncs();
+        leadReports = 0;
+    }
+    timeval wall{};
+    pa_gettimeofday(&wall);
+    const double age = static_cast<double>(pa_timeval_diff(&wall, &t->timestamp)) / 1e6;
+    const double lead = read - timeline.sampleAt(steadySeconds() - age);
+    if (lead > kMaxServerStepMs * kSampleRate / 1000.0) return;  // a glitch of the moment
+    leadMax = leadReports == 0 ? lead : std::max(leadMax, lead);
+    ++leadReports;
 }
 
 void PulseVoice::Engine::onReportTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
@@ -478,12 +524,16 @@ void PulseVoice::Engine::onReportTime(pa_mainloop_api*, pa_time_event*, const st
     const bool ready = e->ready.load(std::memory_order_relaxed);
     const bool playing = running && !e->between(e->lastPlayed);
     e->reportsIdle = !running || (ready && !playing);
-    e->nextReportIn(!running ? kReconnectUsec : !ready ? kReportStartingUsec : playing ? kReportRunningUsec : kReportIdleUsec);
+    // A mapping that started over learns its lead again at the starting pace.
+    const bool learning = !ready || !e->leadKnown();
+    e->nextReportIn(!running ? kReconnectUsec : learning ? kReportStartingUsec : playing ? kReportRunningUsec : kReportIdleUsec);
 }
 
-std::int64_t PulseVoice::Engine::earliestRewritable(double played) const {
-    return static_cast<std::int64_t>(
-        std::ceil(played + (serverAheadMs() + kWriteMarginMs) * kSampleRate / 1000.0));
+std::int64_t PulseVoice::Engine::earliestRewritable(double played, double now) const {
+    // Until the lead over the mapping is known (after the mapping started over), from the
+    // library's position and the most the server was seen ahead of it.
+    const double from = leadKnown() ? timeline.sampleAt(now) + leadMax : played + serverAheadMs() * kSampleRate / 1000.0;
+    return static_cast<std::int64_t>(std::ceil(from + kWriteMarginMs * kSampleRate / 1000.0));
 }
 
 void PulseVoice::Engine::service() {
@@ -512,10 +562,8 @@ void PulseVoice::Engine::service() {
     }
     // The client library's smoothing of the position takes its rate from the first reports and
     // settles over about a second; a mapping taken earlier drifts off it in the first passage.
-    if (!ready.load(std::memory_order_relaxed) && timeline.settled() && now - startedAt >= kSettleSeconds) {
-        const double delay = serverAheadMs() + kWriteMarginMs + ToneSynth::kRampMs / 2 + kWakeMarginMs + kSlackMs;
-        settle(delay, kSlackMs, serverAheadMs());
-    }
+    if (!ready.load(std::memory_order_relaxed) && leadKnown() && now - startedAt >= kSettleSeconds)
+        settle(delayMs(), kSlackMs, leadMs());
     if (ready.load(std::memory_order_relaxed)) {
         Message m;
         while (queue.pop(m)) place(m, now, *played);
@@ -526,7 +574,7 @@ void PulseVoice::Engine::service() {
         }
     }
     // After a stall the server may have run past what it was given: go on from where it is.
-    const std::int64_t earliest = earliestRewritable(*played);
+    const std::int64_t earliest = earliestRewritable(*played, now);
     if (written < earliest) renderTo(earliest);
     const bool idle = ready.load(std::memory_order_relaxed) && between(*played);
     const double ahead = idle ? kIdleAheadMs : kAheadMs;
@@ -534,19 +582,32 @@ void PulseVoice::Engine::service() {
 }
 
 void PulseVoice::Engine::place(const Message& m, double now, double played) {
+    // The delay holds through a passage; a passage starts on what the voice knows by then.
+    if (between(played)) {
+        if (leadKnown()) totalDelayMs.store(delayMs(), std::memory_order_relaxed);
+        shift = 0;
+    }
     const double delay = totalDelayMs.load(std::memory_order_relaxed) / 1000.0;
-    double start = timeline.sampleAt(stampSeconds(m.at, now) + delay);
+    double start = timeline.sampleAt(stampSeconds(m.at, now) + delay) + shift;
     const double halfRamp = synth.rampSamples() / 2;
-    const auto earliest = static_cast<double>(earliestRewritable(played));
+    const auto earliest = static_cast<double>(earliestRewritable(played, now));
     if (start - halfRamp < earliest) {
-        // Too late for its rise: sound it whole from the first sample still open to change.
-        if (m.note.audible) Counters::add(counters.late);
+        // Too late for its rise: sound it whole from the first sample still open to change. A tone
+        // after silence (the first of a play, or of a player that started its timeline over) takes
+        // the rest of the passage with it; a tone late among others is placed alone.
+        if (m.note.audible && start - halfRamp >= tonesUntil) {
+            shift += earliest + halfRamp - start;
+            Counters::add(counters.shifts);
+        } else if (m.note.audible) {
+            Counters::add(counters.late);
+        }
         start = earliest + halfRamp;
     }
     Counters::add(counters.notes);
     // While notes are due the queue is kept full against stalls of this program.
     const double end = start + m.note.seconds * kSampleRate;
     notesUntil = std::max(notesUntil, static_cast<std::int64_t>(end));
+    if (m.note.audible) tonesUntil = std::max(tonesUntil, end + halfRamp);
     keepQueueFull();
     if (reportsIdle) {
         nextReportIn(kReportRunningUsec);

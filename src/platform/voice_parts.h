@@ -43,7 +43,7 @@ inline double stampSeconds(Millis at, double now) {
 
 // Published by the audio thread, read by anyone.
 struct Counters {
-    std::atomic<std::uint64_t> notes{0}, late{0}, dropped{0}, callbacks{0}, underflows{0}, rewrites{0};
+    std::atomic<std::uint64_t> notes{0}, late{0}, dropped{0}, callbacks{0}, underflows{0}, rewrites{0}, shifts{0};
     std::atomic<int> resyncs{0};
     std::atomic<double> outputLatencyMs{0};
 
@@ -56,6 +56,7 @@ struct Counters {
         st.callbacks = callbacks.load();
         st.underflows = underflows.load();
         st.rewrites = rewrites.load();
+        st.shifts = shifts.load();
         st.resyncs = resyncs.load();
         st.outputLatencyMs = outputLatencyMs.load();
         return st;

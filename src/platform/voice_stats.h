@@ -11,6 +11,7 @@ struct VoiceStats {
     std::uint64_t callbacks = 0;   // times the audio thread filled the output
     std::uint64_t underflows = 0;  // times the output ran dry
     std::uint64_t rewrites = 0;    // notes placed into sound already queued
+    std::uint64_t shifts = 0;      // notes late after silence, moved with all that follows them
     int resyncs = 0;
     double outputLatencyMs = 0;
 };
