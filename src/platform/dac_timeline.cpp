@@ -10,11 +10,11 @@ namespace {
 // millisecond or so over seconds without the output really moving; a time constant of a minute
 // keeps that wander out of the rhythm (it moves notes by at most some 30 us per second) and still
 // follows a device clock that runs tens of ppm fast or slow. While notes play, the reports wander
-// by up to ~90 ppm for half a minute (seen through a sound server while its output kept to its own
-// clock); a time constant of twenty minutes moves a 30 s passage by under 0.07 ms through that,
-// and still keeps the error from a 50 ppm clock that was never learned under the resync threshold.
+// by some 300 ppm for half a minute (seen through a sound server while its output kept to its own
+// clock): even a time constant of twenty minutes bent a 30 s passage by a quarter of a
+// millisecond, so a passage is not steered at all. A 50 ppm clock that was never learned then
+// reaches the resync threshold after 20 minutes of unbroken sound.
 constexpr double kNaturalRadPerSecond = 1.0 / 60.0;
-constexpr double kHeldRadPerSecond = 1.0 / 1200.0;
 constexpr double kDamping = 1.0;
 constexpr double kMaxDrift = 1e-3;
 }  // namespace
@@ -48,8 +48,12 @@ void DacTimeline::observe(std::int64_t firstSample, double dacTime, double now) 
             m_offsetSum = 0;
             return;
         }
-        const double w = static_cast<double>(firstSample) <= m_holdUntil ? kHeldRadPerSecond : kNaturalRadPerSecond;
         m_anchorSample = firstSample;
+        if (static_cast<double>(firstSample) <= m_holdUntil) {
+            m_anchorTime = predicted;
+            return;
+        }
+        constexpr double w = kNaturalRadPerSecond;
         m_anchorTime = predicted + 2.0 * kDamping * w * dt * error;
         m_drift += w * w * dt * error;
         if (m_drift > kMaxDrift) m_drift = kMaxDrift;

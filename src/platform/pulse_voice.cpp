@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -80,8 +81,9 @@ constexpr double kStartUpSeconds = 0.15;
 // rest of a passage. An output that really stops for longer still starts the mapping over.
 constexpr double kResyncSeconds = 0.06;
 constexpr double kSettleSeconds = 1.2;
-// Reports of the read index against a settled mapping before its lead over the mapping counts:
-// at the starting pace these fall at every point of a quantum of up to 2048 frames.
+// Reports of the read index against a settled mapping that its lead over the mapping is taken
+// from: at the starting pace these fall at every point of a quantum of up to 2048 frames, and
+// while playing they span four seconds.
 constexpr int kLeadReports = 40;
 // A server that was lost is looked for again this often, in the background: a server that
 // never comes back costs one failed connect a second.
@@ -146,6 +148,7 @@ struct PulseVoice::Engine : EngineCore {
     // The most the server's read index was seen ahead of the mapping, in samples, over the
     // reports since the mapping last (re)started: a rewrite placed by the mapping starts beyond it.
     double leadMax = 0;
+    std::array<double, kLeadReports> leads{};  // the last reports' leads, a ring
     int leadReports = 0;
     int leadResyncs = 0;  // the mapping's resyncs when that count began
     bool leadKnown() const { return leadReports >= kLeadReports; }
@@ -172,8 +175,8 @@ struct PulseVoice::Engine : EngineCore {
     }
     std::int64_t earliestRewritable(double played, double now) const;
     void place(const Message& m, double now, double played);
-    void renderTo(std::int64_t end);
-    void write(std::int64_t from, std::size_t frames);
+    void renderTo(std::int64_t end, std::int64_t sendFrom = 0);
+    void write(std::int64_t from, std::size_t frames, std::int64_t sendFrom);
     void fail();
     void watchSocket();
 
@@ -511,8 +514,12 @@ void PulseVoice::Engine::learnLead(const pa_timing_info* t, double read) {
     const double age = static_cast<double>(pa_timeval_diff(&wall, &t->timestamp)) / 1e6;
     const double lead = read - timeline.sampleAt(steadySeconds() - age);
     if (lead > kMaxServerStepMs * kSampleRate / 1000.0) return;  // a glitch of the moment
-    leadMax = leadReports == 0 ? lead : std::max(leadMax, lead);
+    // Over the last reports only: a server whose clock runs apart from ours moves its read index
+    // away from a mapping that holds still through a passage, and back between passages.
+    leads[static_cast<std::size_t>(leadReports) % leads.size()] = lead;
     ++leadReports;
+    const auto known = std::min<std::size_t>(static_cast<std::size_t>(leadReports), leads.size());
+    leadMax = *std::max_element(leads.begin(), leads.begin() + static_cast<std::ptrdiff_t>(known));
 }
 
 void PulseVoice::Engine::onReportTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
@@ -582,24 +589,21 @@ void PulseVoice::Engine::service() {
 }
 
 void PulseVoice::Engine::place(const Message& m, double now, double played) {
-    // The delay holds through a passage; a passage starts on what the voice knows by then.
-    if (between(played)) {
-        if (leadKnown()) totalDelayMs.store(delayMs(), std::memory_order_relaxed);
-        shift = 0;
-    }
+    // A shift holds until a silence longer than any within a play (a word space at 5 wpm is 1.7 s).
+    if (played >= tonesUntil + DacTimeline::kHoldSeconds * kSampleRate) shift = 0;
     const double delay = totalDelayMs.load(std::memory_order_relaxed) / 1000.0;
     double start = timeline.sampleAt(stampSeconds(m.at, now) + delay) + shift;
     const double halfRamp = synth.rampSamples() / 2;
     const auto earliest = static_cast<double>(earliestRewritable(played, now));
     if (start - halfRamp < earliest) {
-        // Too late for its rise: sound it whole from the first sample still open to change. A tone
-        // after silence (the first of a play, or of a player that started its timeline over) takes
-        // the rest of the passage with it; a tone late among others is placed alone.
-        if (m.note.audible && start - halfRamp >= tonesUntil) {
+        // Too late for its rise: sound it whole from the first sample still open to change, and
+        // move the rest of the passage with it, so that the lateness costs latency, not rhythm.
+        // A tone handed over at its moment (the first of a play, or after the player started its
+        // timeline over) may come that late; one handed over early was late by the voice's fault.
+        if (m.note.audible) {
+            const bool cameEarly = stampSeconds(m.at, now) - now > kLeadMs / 2000.0;
+            Counters::add(cameEarly ? counters.late : counters.shifts);
             shift += earliest + halfRamp - start;
-            Counters::add(counters.shifts);
-        } else if (m.note.audible) {
-            Counters::add(counters.late);
         }
         start = earliest + halfRamp;
     }
@@ -636,10 +640,10 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     if (!synth.schedule(start, m.note)) Counters::add(counters.dropped);
     Counters::add(counters.rewrites);
     written = blockStart;
-    renderTo(until);
+    renderTo(until, rise);
 }
 
-void PulseVoice::Engine::renderTo(std::int64_t end) {
+void PulseVoice::Engine::renderTo(std::int64_t end, std::int64_t sendFrom) {
     // In pieces of the scratch buffer's size: after a long stall the server has run far past
     // what it was given, and what it has passed it drops.
     while (written < end && state.load(std::memory_order_relaxed) == State::Running) {
@@ -651,14 +655,18 @@ void PulseVoice::Engine::renderTo(std::int64_t end) {
             frames += kBlockFrames;
             written = synth.position();
         }
-        write(from, frames);
+        write(from, frames, sendFrom);
     }
 }
 
-void PulseVoice::Engine::write(std::int64_t from, std::size_t frames) {
-    if (frames == 0) return;
-    const auto offset = static_cast<std::int64_t>(static_cast<std::size_t>(from) * sizeof(float));
-    if (pa_stream_write(stream, scratch.data(), frames * sizeof(float), nullptr, offset, PA_SEEK_ABSOLUTE) < 0) fail();
+// Samples before `sendFrom` are the ones the server holds already: a rewrite starts at the
+// first sample it changes, never behind the server's read index.
+void PulseVoice::Engine::write(std::int64_t from, std::size_t frames, std::int64_t sendFrom) {
+    const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(sendFrom - from, 0, static_cast<std::int64_t>(frames)));
+    if (frames == skip) return;
+    const auto offset = (from + static_cast<std::int64_t>(skip)) * static_cast<std::int64_t>(sizeof(float));
+    if (pa_stream_write(stream, scratch.data() + skip, (frames - skip) * sizeof(float), nullptr, offset, PA_SEEK_ABSOLUTE) < 0)
+        fail();
 }
 
 PulseVoice::PulseVoice() = default;

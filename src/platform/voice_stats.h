@@ -6,12 +6,12 @@ namespace platform {
 // What a sound voice did, for measurements and tests.
 struct VoiceStats {
     std::uint64_t notes = 0;       // taken by the audio thread
-    std::uint64_t late = 0;        // sounded later than their stamp said
+    std::uint64_t late = 0;        // handed over early, yet too late for their rise
     std::uint64_t dropped = 0;     // lost to a full queue
     std::uint64_t callbacks = 0;   // times the audio thread filled the output
     std::uint64_t underflows = 0;  // times the output ran dry
     std::uint64_t rewrites = 0;    // notes placed into sound already queued
-    std::uint64_t shifts = 0;      // notes late after silence, moved with all that follows them
+    std::uint64_t shifts = 0;      // handed over at their moment and too late: moved with all that follows
     int resyncs = 0;
     double outputLatencyMs = 0;
 };

@@ -24,9 +24,9 @@ std::int64_t feed(DacTimeline& tl, std::int64_t fromSample, double seconds, cons
 // How far the mapping puts sample `s` from where it was put at the start of a passage.
 double movedMs(const DacTimeline& tl, double before, std::int64_t s) { return (tl.timeAt(static_cast<double>(s)) - before) * 1000.0; }
 
-TEST(DacTimeline, ReportsThatWanderDuringAPassageBarelyMoveItsNotes) {
-    // The reports run 90 ppm fast for 30 s while the output keeps to the sample count, as through
-    // a sound server: with notes playing, no sample may move by as much as 0.07 ms.
+TEST(DacTimeline, ReportsThatWanderDuringAPassageDoNotMoveItsNotes) {
+    // The reports run 300 ppm fast for 30 s while the output keeps to the sample count, as through
+    // a sound server whose client rewrites its queue: with notes playing, no sample moves.
     DacTimeline tl(kRate);
     const auto steady = [](std::int64_t s) { return kStart + static_cast<double>(s) / kRate; };
     std::int64_t s = feed(tl, 0, 1.0, steady);
@@ -34,11 +34,11 @@ TEST(DacTimeline, ReportsThatWanderDuringAPassageBarelyMoveItsNotes) {
     const std::int64_t probe = s + static_cast<std::int64_t>(10 * kRate);
     const double before = tl.timeAt(static_cast<double>(probe));
     const std::int64_t passageStart = s;
-    const auto wander = [&](std::int64_t x) { return steady(x) - 90e-6 * static_cast<double>(x - passageStart) / kRate; };
+    const auto wander = [&](std::int64_t x) { return steady(x) - 300e-6 * static_cast<double>(x - passageStart) / kRate; };
     for (double t = 0; t < 30.0; t += 0.5) {
         tl.holdUntil(static_cast<double>(s) + 0.1 * kRate);  // a note every half second
         s = feed(tl, s, 0.5, wander);
-        EXPECT_LT(std::abs(movedMs(tl, before, probe)), 0.07) << "at " << t << " s";
+        EXPECT_LT(std::abs(movedMs(tl, before, probe)), 0.001) << "at " << t << " s";
     }
     // Without notes, the same wander moves the mapping by a millisecond and more.
     DacTimeline idle(kRate);
