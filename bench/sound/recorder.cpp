@@ -8,14 +8,17 @@
 // and ask for little latency, so a chunk is taken the moment it arrives, and a callback that
 // comes after a pause is the first of a chunk. Late arrivals (a busy machine) only add, so a low
 // percentile of "arrival minus first sample's position" over all chunks is the offset that maps
-// every sample. The null sink's sample clock is the system's monotonic clock, so one offset holds
-// for the whole recording.
+// every sample. PipeWire's null sink keeps to the system's monotonic clock, so one offset holds
+// for the whole recording; PulseAudio's ran some 300 ppm fast against it here, so one offset
+// drifts by some 0.3 ms a second (the spread shows it). The edges are measured on the sink's own
+// clock, as a listener hears them; a moment of the steady clock (a call, a key press) is put
+// against the offset of the recording's first seconds, where the first tone falls.
 //
 // PortAudio's own capture times are kept as a check: they rest on the latency the server
 // reports, which PipeWire's PulseAudio-protocol server reports differently at every quantum.
 //   dittley_sound_recorder <out.f32> <out.offset> <max seconds>   (stops early when <out.f32>.stop appears)
 // <out.offset>: "<offset> <overflow 0/1> <offset from capture times> <median chunk frames>
-//   <spread of chunk arrivals p1..p99, ms>"
+//   <spread of chunk arrivals p1..p99, ms> <offset of the chunks in the first 4 s>"
 #include <portaudio.h>
 #include <unistd.h>
 
@@ -37,6 +40,9 @@ constexpr unsigned long kFramesPerCallback = 64;
 // A callback this long after the one before starts a new chunk: the callbacks that drain one
 // chunk follow one another at once, and chunks come at least 5 ms apart.
 constexpr double kChunkGap = 0.002;
+// The first tone falls some two seconds in: the offset for moments of the steady clock is taken
+// from the chunks before this.
+constexpr double kEarlySeconds = 4.0;
 
 struct Capture {
     std::vector<float> samples;
@@ -117,10 +123,14 @@ int main(int argc, char** argv) {
     // chunk would start a false chunk that looks early.
     const double offset = percentile(c.chunkOffsets, 0.01);
     const double spread = (percentile(c.chunkOffsets, 0.99) - offset) * 1000;
+    std::vector<double> early;
+    for (std::size_t k = 0; k < c.chunkOffsets.size(); ++k)
+        if (static_cast<double>(c.chunkStarts[k]) < kEarlySeconds * kRate) early.push_back(c.chunkOffsets[k]);
     FILE* o = std::fopen(argv[2], "w");
     if (o == nullptr) return 1;
-    std::fprintf(o, "%.9f %d %.9f %.0f %.3f\n", offset, c.overflow ? 1 : 0,
-                 c.stamps ? c.stampSum / static_cast<double>(c.stamps) : 0.0, percentile(sizes, 0.5), spread);
+    std::fprintf(o, "%.9f %d %.9f %.0f %.3f %.9f\n", offset, c.overflow ? 1 : 0,
+                 c.stamps ? c.stampSum / static_cast<double>(c.stamps) : 0.0, percentile(sizes, 0.5), spread,
+                 early.empty() ? offset : percentile(early, 0.01));
     std::fclose(o);
     return 0;
 }

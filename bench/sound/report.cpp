@@ -75,14 +75,17 @@ constexpr double kOffsets[4] = {-600, -300, 300, 600};
 // A recording of the server's output, and the steady-clock second of its first sample.
 struct Recording {
     bench::Signal samples;
-    double offset = 0;
+    double offset = 0;       // maps every sample, on the sink's own clock
+    double earlyOffset = 0;  // maps the first seconds onto the steady clock
 };
 
 std::optional<Recording> readRecording(const QString& dir, const QString& name) {
     QFile rec(dir + "/" + name + ".f32"), off(dir + "/" + name + ".offset");
     if (!rec.open(QIODevice::ReadOnly) || !off.open(QIODevice::ReadOnly)) return std::nullopt;
     Recording r;
-    r.offset = QString::fromLatin1(off.readAll()).split(' ').value(0).toDouble();
+    const QStringList fields = QString::fromLatin1(off.readAll()).trimmed().split(' ');
+    r.offset = fields.value(0).toDouble();
+    r.earlyOffset = fields.size() > 5 ? fields.value(5).toDouble() : r.offset;
     const QByteArray bytes = rec.readAll();
     r.samples.resize(static_cast<std::size_t>(bytes.size()) / sizeof(float));
     std::memcpy(r.samples.data(), bytes.constData(), r.samples.size() * sizeof(float));
@@ -123,7 +126,7 @@ Measured measure(const QString& dir, const QString& name, bool spectrum) {
 
     auto onSteady = [&](const bench::Tone& t) { return recOffset + t.on / kRate; };
     auto offSteady = [&](const bench::Tone& t) { return recOffset + t.off / kRate; };
-    m.latencyMs = (onSteady(tones[0]) - call) * 1000;
+    m.latencyMs = (recording->earlyOffset + tones[0].on / kRate - call) * 1000;
     // Pair each tone with the expected one nearest to it, after the first tone's lag.
     const double lag0 = onSteady(tones[0]) - expected[0].on;
     std::vector<std::pair<const bench::Tone*, const Expected*>> pairs;
@@ -315,7 +318,7 @@ std::optional<double> clickToTone(const QString& dir) {
     const auto env = bench::magnitude(bench::analyticSignal(heard->samples));
     const auto tones = bench::findTones(env, bench::plateauLevel(env));
     if (tones.empty()) return std::nullopt;
-    return (heard->offset + tones[0].on / kRate - pressed.toDouble()) * 1000;
+    return (heard->earlyOffset + tones[0].on / kRate - pressed.toDouble()) * 1000;
 }
 
 // The stalls the stall tool made, as they were: count, shortest and longest, ms.
