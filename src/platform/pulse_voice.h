@@ -8,11 +8,11 @@ namespace platform {
 // The sound voice on a sound server's own protocol (PulseAudio, or PipeWire's server for it).
 // While notes play the stream keeps 75-150 ms of sound queued in the server (between passages
 // 0.5-1.5 s of silence, topped up once a second), and the player hands notes over
-// 50 ms early, so a stall of this program of up to 60 ms goes unheard (the queue rides out longer
-// ones, which shift the rest). A note still sounds some 25 ms after its stamp: the queued sound is
-// silence or tones already placed, and a new note rewrites the part of the queue that the server
-// has not taken yet, from the note's rise on; one handed over early lands some 70 ms out, still
-// inside the queue, so it too goes in by rewriting. The samples come from the same tone
+// 50 ms early, so a stall of this program of up to 50 ms goes unheard (the queue rides out longer
+// ones, which shift the rest). A note still sounds some 15 ms after its stamp at the server's read
+// index: the queued sound is silence or tones already placed, and a new note rewrites the part of
+// the queue that the server has not taken yet, from the note's rise on; one handed over early
+// lands some 65 ms out, still inside the queue, so it too goes in by rewriting. The samples come from the same tone
 // synthesizer as everywhere, on the client library's own thread; the UI thread only enqueues a
 // note and wakes that thread. Without a server open() fails at once, and every call is silent. A
 // server that ran and went away (restarted, crashed) is looked for again once a second in the
