@@ -112,8 +112,8 @@ struct PulseVoice::Engine : EngineCore {
     bool reportsIdle = false;     // the report timer runs at its idle period
     std::int64_t notesUntil = 0;  // the sample at which the last note placed has ended
     double tonesUntil = 0;        // the same for the last tone
-    // Samples every note of the passage is moved by: a tone due after silence that came too late
-    // for its rise moves what follows with it, so that its lateness costs latency, not rhythm.
+    // Samples every note of the passage is moved by: a tone that came too late for its rise moves
+    // what follows with it, so that its lateness costs latency, not rhythm.
     double shift = 0;
     // Between passages: no note has sounded for a while. The gaps between the words of a
     // passage are not, so that a passage is kept as it is played from its first note on.
@@ -145,8 +145,9 @@ struct PulseVoice::Engine : EngineCore {
     // says nothing about the server's part of the queue later.
     bool startingUp() const { return steadySeconds() - startedAt < kStartUpSeconds; }
     std::int64_t readStep = 0;  // the common step of the read index's advances
-    // The most the server's read index was seen ahead of the mapping, in samples, over the
-    // reports since the mapping last (re)started: a rewrite placed by the mapping starts beyond it.
+    // The most the server's read index was seen ahead of the mapping, in samples, over the last
+    // kLeadReports reports since the mapping last (re)started: a rewrite placed by the mapping
+    // starts beyond it.
     double leadMax = 0;
     std::array<double, kLeadReports> leads{};  // the last reports' leads, a ring
     int leadReports = 0;
@@ -592,7 +593,8 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     // A shift holds until a silence longer than any within a play (a word space at 5 wpm is 1.7 s).
     if (played >= tonesUntil + DacTimeline::kHoldSeconds * kSampleRate) shift = 0;
     const double delay = totalDelayMs.load(std::memory_order_relaxed) / 1000.0;
-    double start = timeline.sampleAt(stampSeconds(m.at, now) + delay) + shift;
+    const double due = stampSeconds(m.at, now);
+    double start = timeline.sampleAt(due + delay) + shift;
     const double halfRamp = synth.rampSamples() / 2;
     const auto earliest = static_cast<double>(earliestRewritable(played, now));
     if (start - halfRamp < earliest) {
@@ -601,7 +603,7 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
         // A tone handed over at its moment (the first of a play, or after the player started its
         // timeline over) may come that late; one handed over early was late by the voice's fault.
         if (m.note.audible) {
-            const bool cameEarly = stampSeconds(m.at, now) - now > kLeadMs / 2000.0;
+            const bool cameEarly = due - now > kLeadMs / 2000.0;
             Counters::add(cameEarly ? counters.late : counters.shifts);
             shift += earliest + halfRamp - start;
         }
