@@ -16,6 +16,7 @@
 #include "analysis.h"
 #include "monitor_recording.h"
 #include "real_keying_window.h"
+#include "support/server_takes.h"
 
 namespace voice_checks {
 
@@ -46,7 +47,8 @@ struct Take {
 
 // Plays `text` as the program does: the voice was opened at load, well before the first play.
 // The server and the recorder run at real-time priority, as on a desktop: an underflow of the
-// stream or a note placed late is the voice's own fault.
+// stream or a note placed late is the voice's own fault. (The checks below take a take again
+// only when PipeWire's graph itself missed a cycle during it: see server_takes.h.)
 template <typename Voice>
 Take playAndRecord(const QString& text, double seconds) {
     Voice voice;
@@ -67,40 +69,45 @@ Take playAndRecord(const QString& text, double seconds) {
 
 template <typename Voice>
 void expectOneRightE() {
-    const auto take = playAndRecord<Voice>("E", 2.0);
-    ASSERT_EQ(take.heard.tones.size(), 1u);
-    EXPECT_NEAR((take.heard.tones[0].off - take.heard.tones[0].on) / kRate * 1000, 39.0, 0.5);
-    EXPECT_NEAR(take.heard.frequency.hz, 667, 0.5);
+    server_takes::takeAgainWhenTheServerMissed({}, [] {
+        const auto take = playAndRecord<Voice>("E", 2.0);
+        ASSERT_EQ(take.heard.tones.size(), 1u);
+        EXPECT_NEAR((take.heard.tones[0].off - take.heard.tones[0].on) / kRate * 1000, 39.0, 0.5);
+        EXPECT_NEAR(take.heard.frequency.hz, 667, 0.5);
+    });
 }
 
 template <typename Voice>
 Take expectPassageDecodesBack() {
-    const QString text = "CQ DE TEST";
-    auto take = playAndRecord<Voice>(text, 8.0);
-    EXPECT_EQ(bench::decode(take.heard.tones), text.toStdString());
-    EXPECT_NEAR(take.heard.frequency.hz, 667, 0.5);
+    Take take;
+    server_takes::takeAgainWhenTheServerMissed({}, [&] {
+        const QString text = "CQ DE TEST";
+        take = playAndRecord<Voice>(text, 8.0);
+        EXPECT_EQ(bench::decode(take.heard.tones), text.toStdString());
+        EXPECT_NEAR(take.heard.frequency.hz, 667, 0.5);
 
-    std::vector<bench::StampedNote> tones;
-    for (const auto& n : take.notes)
-        if (n.hz != 1) tones.push_back(n);
-    EXPECT_EQ(take.heard.tones.size(), tones.size());
-    // Element lengths at half amplitude, and every edge the shaped one: a tone whose start went
-    // into sound the server had already taken starts as a step, short. (The onsets are not held
-    // to the timeline here: a starved server shifts everything after a gap without any tone
-    // being touched; the benchmark measures the rhythm on a quiet machine.)
-    double worstLengthMs = 0, riseLo = 1e9, riseHi = 0, fallLo = 1e9, fallHi = 0;
-    for (std::size_t k = 0; k < std::min(tones.size(), take.heard.tones.size()); ++k) {
-        const auto& heard = take.heard.tones[k];
-        const double lengthMs = (heard.off - heard.on) / kRate * 1000;
-        worstLengthMs = std::max(worstLengthMs, std::abs(lengthMs - tones[k].counts * 3.0));
-        riseLo = std::min(riseLo, heard.rise / kRate * 1000), riseHi = std::max(riseHi, heard.rise / kRate * 1000);
-        fallLo = std::min(fallLo, heard.fall / kRate * 1000), fallHi = std::max(fallHi, heard.fall / kRate * 1000);
-        EXPECT_NEAR(lengthMs, tones[k].counts * 3.0, kLengthToleranceMs) << "tone " << k;
-        EXPECT_NEAR(heard.rise / kRate * 1000, kEdgeMs, 0.5) << "rise of tone " << k;
-        EXPECT_NEAR(heard.fall / kRate * 1000, kEdgeMs, 0.5) << "fall of tone " << k;
-    }
-    std::cout << "tones " << take.heard.tones.size() << ", worst length error " << worstLengthMs << " ms, rise "
-              << riseLo << ".." << riseHi << " ms, fall " << fallLo << ".." << fallHi << " ms\n";
+        std::vector<bench::StampedNote> tones;
+        for (const auto& n : take.notes)
+            if (n.hz != 1) tones.push_back(n);
+        EXPECT_EQ(take.heard.tones.size(), tones.size());
+        // Element lengths at half amplitude, and every edge the shaped one: a tone whose start
+        // went into sound the server had already taken starts as a step, short. (The onsets are
+        // not held to the timeline here: a starved server shifts everything after a gap without
+        // any tone being touched; the benchmark measures the rhythm on a quiet machine.)
+        double worstLengthMs = 0, riseLo = 1e9, riseHi = 0, fallLo = 1e9, fallHi = 0;
+        for (std::size_t k = 0; k < std::min(tones.size(), take.heard.tones.size()); ++k) {
+            const auto& heard = take.heard.tones[k];
+            const double lengthMs = (heard.off - heard.on) / kRate * 1000;
+            worstLengthMs = std::max(worstLengthMs, std::abs(lengthMs - tones[k].counts * 3.0));
+            riseLo = std::min(riseLo, heard.rise / kRate * 1000), riseHi = std::max(riseHi, heard.rise / kRate * 1000);
+            fallLo = std::min(fallLo, heard.fall / kRate * 1000), fallHi = std::max(fallHi, heard.fall / kRate * 1000);
+            EXPECT_NEAR(lengthMs, tones[k].counts * 3.0, kLengthToleranceMs) << "tone " << k;
+            EXPECT_NEAR(heard.rise / kRate * 1000, kEdgeMs, 0.5) << "rise of tone " << k;
+            EXPECT_NEAR(heard.fall / kRate * 1000, kEdgeMs, 0.5) << "fall of tone " << k;
+        }
+        std::cout << "tones " << take.heard.tones.size() << ", worst length error " << worstLengthMs << " ms, rise "
+                  << riseLo << ".." << riseHi << " ms, fall " << fallLo << ".." << fallHi << " ms\n";
+    });
     return take;
 }
 

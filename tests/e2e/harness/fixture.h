@@ -13,6 +13,7 @@
 #include "harness/recorder.h"
 #include "harness/wait.h"
 #include "harness/x_display.h"
+#include "support/server_takes.h"
 
 namespace e2e {
 
@@ -68,18 +69,32 @@ protected:
         return h;
     }
 
-    // Runs a listening scenario from the program's start, once. The sound servers and the
-    // recorder run at real-time priority, as on a desktop, so a recording garbled by dropouts of
-    // the program's sound stream is a fault of the program: it fails the test with what was heard.
+    // Runs a listening scenario from the program's start. The sound servers and the recorder run
+    // at real-time priority, as on a desktop, so a recording garbled by dropouts of the program's
+    // sound stream is a fault of the program: it fails the test with what was heard. Only a take
+    // that failed while PipeWire's graph itself missed a cycle is taken again, the program
+    // started anew (server_takes.h).
     struct GarbledTake {
         std::string why;
     };
     void oneTake(const std::function<void()>& scenario) {
-        try {
-            scenario();
-        } catch (const GarbledTake& garbled) {
-            ADD_FAILURE() << "the recording was garbled: " << garbled.why;
-        }
+        std::vector<std::string> env;
+        for (const auto& [name, value] : desktop.environment()) env.push_back(name + "=" + value);
+        server_takes::takeAgainWhenTheServerMissed(
+            env,
+            [&] {
+                try {
+                    scenario();
+                } catch (const GarbledTake& garbled) {
+                    ADD_FAILURE() << "the recording was garbled: " << garbled.why;
+                }
+            },
+            [&] {
+                app.stop();
+                recorder.reset();
+                std::filesystem::remove_all(desktop.dir() / "config");
+                std::filesystem::create_directory(desktop.dir() / "config");
+            });
     }
 
     // The play-control buttons, found before anything plays.
