@@ -42,6 +42,15 @@ if [ "${1:-}" = "--runs" ]; then
   # the driver process that often while it plays.
   record_and_play() {
     local name=$1; shift
+    local graph=""
+    if [ "${DITTLEY_SOUND_SERVER:-}" = pipewire ]; then
+      # Every cycle of the graph while it records: one in which a node of the server did not
+      # finish in time damages the recording whatever the voice gave it. (It leaves plot files
+      # in its working folder; started in the background, it ends on SIGTERM.)
+      mkdir -p "$work/$name.graph"
+      ( cd "$work/$name.graph" && exec pw-profiler -o "$work/$name.graph.log" >/dev/null 2>&1 ) &
+      graph=$!
+    fi
     "${rt20[@]}" "$tools/dittley_sound_recorder" "$work/$name.f32" "$work/$name.offset" 120 \
       2>"$work/$name.recorder.log" &
     local rec=$!
@@ -75,6 +84,7 @@ if [ "${1:-}" = "--runs" ]; then
     sleep 0.4
     touch "$work/$name.f32.stop"
     wait "$rec"
+    [ -n "$graph" ] && { kill -TERM "$graph" 2>/dev/null; wait "$graph" 2>/dev/null || true; }
     echo "  $name done" >&2
   }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "analysis.h"
 #include "platform/clock.h"
+#include "support/graph_watch.h"
 
 namespace {
 
@@ -342,6 +344,10 @@ Stalls readStalls(const QString& path) {
 // The quantum the voice's stream gets on bare metal: click-to-tone is held to 30 ms there.
 constexpr int kBaseQuantum = 256;
 
+// Every recording of a set-up, by the name its files go by.
+constexpr const char* kRecordings[] = {"w20", "w15", "w10", "w5", "hz333", "hz1000", "repaint", "stall10", "stall80",
+                                       "stress", "allcores", "program"};
+
 void measureSetup(Table& table, std::size_t col, const Setup& setup, std::optional<double> baseClick) {
     const QString& dir = setup.dir;
     auto set = [&](const std::string& figure, const std::string& target, const std::string& value, std::optional<bool> met) {
@@ -367,8 +373,7 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
         double worst = 0;
         QString where;
         bool overflow = false;
-        for (const char* name : {"w20", "w15", "w10", "w5", "hz333", "hz1000", "repaint", "stall10", "stall80", "stress",
-                                    "allcores", "program"}) {
+        for (const char* name : kRecordings) {
             const QStringList f = readText(dir + "/" + name + ".offset").split(' ');
             if (f.size() < 5) continue;
             overflow = overflow || f[1] == "1";
@@ -379,6 +384,23 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
         }
         set("0. every recording continuous: worst spread of chunk arrivals (p1-p99)", "< 30 ms, no overflow",
             fmt("%.2f ms (", worst) + where.toStdString() + (overflow ? "; overflow)" : ")"), worst < 30 && !overflow);
+    }
+    {
+        // PipeWire's own graph, through its profiler: a cycle in which one of the server's nodes
+        // did not finish in time damages a recording a quantum wide, whatever the voice did.
+        int missed = 0, seen = 0;
+        std::string where;
+        for (const char* name : kRecordings) {
+            std::ifstream log((dir + "/" + name + ".graph.log").toStdString());
+            if (!log) continue;
+            const graph_watch::Cycles c = graph_watch::readCycles(log);
+            seen += c.seen;
+            missed += c.missed;
+            if (c.missed > 0) where += std::string(where.empty() ? "" : ", ") + name + fmt(" %.0f", c.missed);
+        }
+        set("0. the server's graph kept time in every recording: cycles a node missed (pw-profiler)", "0",
+            seen == 0 ? "-" : fmt("%.0f of ", missed) + fmt("%.0f", seen) + (where.empty() ? "" : " (" + where + ")"),
+            seen == 0 ? std::nullopt : std::optional<bool>(missed == 0));
     }
 
     // 1, 2, 3, 4 at 20 wpm 667 Hz; rhythm at the other speeds.
