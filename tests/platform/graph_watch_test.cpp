@@ -91,10 +91,11 @@ TEST(ServerTakes, AFailedTakeIsTakenAgainOnlyWhileTheServersGraphMissedCycles) {
     EXPECT_EQ(serversFault.readied, 1);
     EXPECT_TRUE(serversFault.failures.empty());
 
-    const Outcome everyTake = takes({1, 2, 5}, {true, true, true});
+    const auto n = static_cast<std::size_t>(server_takes::kTakes);
+    const Outcome everyTake = takes(std::vector<int>(n, 2), std::vector<bool>(n, true));
     EXPECT_EQ(everyTake.takes, server_takes::kTakes);
     EXPECT_TRUE(mentions(everyTake, "damaged take"));
-    EXPECT_TRUE(mentions(everyTake, "missed cycles in each of 3 takes"));
+    EXPECT_TRUE(mentions(everyTake, "missed cycles in each of " + std::to_string(n) + " takes"));
 
     const Outcome blind = takes({0}, {false}, 0);  // the profiler reached nothing
     EXPECT_TRUE(mentions(blind, "saw no cycle"));

@@ -6,17 +6,21 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/graph_watch.h"
 
 namespace server_takes {
 
-constexpr int kTakes = 3;
+// A machine whose processors the host withholds for a while misses cycles take after take: the
+// takes are spread over some 30 s, longer than such a spell lasted here.
+constexpr int kTakes = 5;
 
 // What a take is watched with: started before it, and asked after it for the graph's cycles
 // (`started` false where it found no PipeWire to watch).
@@ -28,7 +32,8 @@ using Watch = std::function<std::function<Watched()>()>;
 
 // `take` records and checks one take; `between` readies the next one.
 inline void takeAgainWhenWatchedMissed(const Watch& watch, const std::function<void()>& take,
-                                       const std::function<void()>& between) {
+                                       const std::function<void()>& between,
+                                       std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
     for (int n = 1;; ++n) {
         testing::TestPartResultArray failures;
         const auto finish = watch();
@@ -46,6 +51,7 @@ inline void takeAgainWhenWatchedMissed(const Watch& watch, const std::function<v
         if (missed > 0 && n < kTakes) {
             std::cout << "take " << n << " failed while the server's graph missed " << missed
                       << " cycles; taken again. Its first failure: " << failures.GetTestPartResult(0).summary() << '\n';
+            std::this_thread::sleep_for(pause);
             if (between) between();
             continue;
         }
@@ -66,7 +72,7 @@ inline void takeAgainWhenTheServerMissed(const std::vector<std::string>& env, co
         auto watch = std::make_shared<graph_watch::GraphWatch>(env);
         return std::function<Watched()>([watch] { return Watched{watch->cycles(), watch->started()}; });
     };
-    takeAgainWhenWatchedMissed(profiler, take, between);
+    takeAgainWhenWatchedMissed(profiler, take, between, std::chrono::seconds(3));
 }
 
 }  // namespace server_takes
