@@ -12,9 +12,9 @@ namespace platform {
 // ones, which shift the rest). A note still sounds some 15 ms after its stamp at the server's read
 // index: the queued sound is silence or tones already placed, and a new note rewrites the part of
 // the queue that the server has not taken yet, from the note's rise on; one handed over early
-// lands some 65 ms out, still inside the queue, so it too goes in by rewriting. The samples come from the same tone
-// synthesizer as everywhere, on the client library's own thread; the UI thread only enqueues a
-// note and wakes that thread. Without a server open() fails at once, and every call is silent. A
+// lands some 65 ms out, still inside the queue, so it too goes in by rewriting. The samples come
+// from the same tone synthesizer as everywhere, on the client library's own thread; the UI thread
+// only enqueues a note and wakes that thread. Without a server open() fails at once, and every call is silent. A
 // server that ran and went away (restarted, crashed) is looked for again once a second in the
 // background; meanwhile every call is silent, and once it is back notes sound again.
 class PulseVoice final : public StreamVoice {
