@@ -17,8 +17,10 @@ constexpr char32_t kBlank = U' ';
 // voice's lead ahead of its notes: a wait ends that much before the next note is due, and the
 // note is handed over then, stamped with its own moment. So a hold-up of the player of up to
 // lead + slack moves nothing; after a longer one (a pause, a modal window) the timeline restarts
-// at the clock. The player prints and yields that lead early too, so whatever it has printed is
-// exactly what has been handed over, and a Stop or Pause never leaves a note to take back.
+// at the clock. The player yields that lead early too: everything a handler can change (Stop,
+// Pause, the text, the tone, the display) is decided before a character's first note is handed
+// over, so no note handed over is ever unwanted and none has to be taken back. Only the printing
+// waits for the character's own moment, so that the display keeps in step with the sound.
 class Timeline {
 public:
     Timeline(platform::Clock& clock, platform::Millis slack, platform::Millis lead, const Timeline* outer)
@@ -45,24 +47,23 @@ public:
 
     // Polls the clock without yielding until the lead before `wait` ms after `start`.
     void waitFrom(platform::Millis start, platform::Millis wait) {
-        const platform::Millis until = start + wait - m_lead;
+        idleUntil(start + wait - m_lead);
+        m_deadline = start + wait;
+    }
+
+    // Polls the clock without yielding until `moment`.
+    void idleUntil(platform::Millis moment) {
         for (;;) {
-            const std::int32_t remaining = ahead(until, m_clock.now());
+            const std::int32_t remaining = ahead(moment, m_clock.now());
             if (remaining <= 0) break;
             m_clock.idle(static_cast<platform::Millis>(remaining));
         }
-        m_deadline = start + wait;
     }
 
     // The run ends where its timeline does, not a lead before: a caller that goes on to other
     // sound or to a dialog sees the same span as without a lead.
     void finish() {
-        if (!m_deadline) return;
-        for (;;) {
-            const std::int32_t remaining = ahead(*m_deadline, m_clock.now());
-            if (remaining <= 0) break;
-            m_clock.idle(static_cast<platform::Millis>(remaining));
-        }
+        if (m_deadline) idleUntil(*m_deadline);
     }
 
 private:
@@ -127,15 +128,23 @@ void PlayMorse(KeyingWindow& w) {
         w.yield();
 
         int frequency = w.shared().ToneFrequency;
-        if (w.outerHeight() - w.printY() < 3 * w.lineHeight()) w.clearPrint();
 
         // PlayText is read afresh: a handler in the yields above may have replaced it.
         const std::u32string& text = w.shared().PlayText;
         const char32_t character = i <= text.size() ? text[i - 1] : kBlank;
         const std::string code = w.shared().codeTable.lookup(character);
 
+        // Shown at the character's moment, once its first note is handed over: no yield comes
+        // between, so the line shown is the character that sounds.
         const QString line = lineFor(character, code, w);
-        if (!line.isNull()) w.printLine(line);
+        bool shown = false;
+        const auto show = [&](platform::Millis moment) {
+            if (shown) return;
+            shown = true;
+            timeline.idleUntil(moment);
+            if (w.outerHeight() - w.printY() < 3 * w.lineHeight()) w.clearPrint();
+            if (!line.isNull()) w.printLine(line);
+        };
 
         for (const char element : code) {
             const Timing& t = w.shared().timing;  // a speed change applies from the next element
@@ -154,10 +163,13 @@ void PlayMorse(KeyingWindow& w) {
             const platform::Millis start = timeline.begin();
             w.voice().startSound(start);
             timeline.handedOver(start, length, frequency != 1);
+            show(start);
             timeline.waitFrom(start, static_cast<platform::Millis>(wait));
             w.yield();
         }
-        timeline.waitFrom(timeline.begin(), static_cast<platform::Millis>(w.shared().timing.LetterWait));
+        const platform::Millis gap = timeline.begin();
+        show(gap);  // a character without a code: only its letter wait
+        timeline.waitFrom(gap, static_cast<platform::Millis>(w.shared().timing.LetterWait));
     }
     timeline.finish();
     w.endPlaying();

@@ -17,8 +17,8 @@ namespace platform::voice_parts {
 constexpr double kSampleRate = 48000.0;
 constexpr int kVoice = 1;  // the one voice the player sets
 // How early the player may hand a note over: the voice keeps it until it is due, so a stall of
-// the program shorter than this plus the slack goes unheard. The player prints a character that
-// much before it sounds, which at 20 wpm still falls in the silence between characters (156 ms).
+// the program shorter than this plus the slack goes unheard. The player decides each character
+// that much before its moment (it yields that early) and shows it at its moment.
 constexpr Millis kLeadMs = 50;
 // What a voice reports until its stream has settled its own figures.
 constexpr double kDelayBeforeReadyMs = 120.0;

@@ -245,6 +245,26 @@ TEST(PlayMorseAhead, NotesAreHandedOverALeadEarlyStampedWithTheirOwnMoments) {
     EXPECT_EQ(w.fakeClock.t, onTime.fakeClock.t);  // the run still ends with its closing word space
 }
 
+TEST(PlayMorseAhead, EachCharacterIsShownAtItsOwnMomentNotTheLeadBefore) {
+    // "~" has no code: it is shown where its letter wait begins, the next character's wait before.
+    for (const platform::Millis lead : {kLead, platform::Millis{0}}) {
+        Ahead w{"PARIS ~E"};
+        w.fakeVoice.lead = lead;
+        engine::PlayMorse(w);
+        const std::u32string text = U"PARIS ~E ";
+        ASSERT_EQ(w.printedAt.size(), text.size());
+        std::size_t first = 0;  // the character's first note
+        for (std::size_t j = 0; j < text.size(); ++j) {
+            const std::size_t elements = w.values.codeTable.lookup(text[j]).size();
+            ASSERT_LT(first, w.fakeVoice.notes.size());
+            const platform::Millis moment =
+                elements > 0 ? w.fakeVoice.notes[first].at : w.fakeVoice.notes[first].at - w.values.timing.LetterWait;
+            EXPECT_EQ(w.printedAt[j], moment) << "line " << j << ", lead " << lead;
+            first += elements;
+        }
+    }
+}
+
 TEST(PlayMorseAhead, AStallWithinTheLeadAndSlackLeavesEveryStampOnTheTimeline) {
     // From the yield after the first note on (a hold-up before it only starts the run later).
     struct Case { platform::Millis startAt; int atYield; platform::Millis stall; };

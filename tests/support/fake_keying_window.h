@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "engine/keying_window.h"
 #include "support/fakes.h"
@@ -31,6 +32,7 @@ public:
     bool letters = true;
     bool code = true;
     QStringList printed;  // lines since the last clear
+    std::vector<platform::Millis> printedAt;  // the clock's reading at each line, clears or not
     int clears = 0;
     int outer = 10000;
     int lineH = 20;
@@ -55,7 +57,10 @@ public:
         printed.clear();
         ++clears;
     }
-    void printLine(const QString& line) override { printed << line; }
+    void printLine(const QString& line) override {
+        printed << line;
+        printedAt.push_back(fakeClock.t);
+    }
     int outerHeight() const override { return outer; }
     int printY() const override { return static_cast<int>(printed.size()) * lineH; }
     int lineHeight() const override { return lineH; }
