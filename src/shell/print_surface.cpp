@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 #include "widgets/fonts.h"
 
@@ -11,14 +12,18 @@ PrintSurface::PrintSurface(QWidget* parent) : QWidget(parent), m_font(widgets::d
 
 int PrintSurface::lineHeight() const { return QFontMetrics(m_font).height(); }
 
+// Painted at once, not at the next pass of the event loop: the player lets the window handle its
+// events only after a note's wait, which at 5 wpm would show a letter most of a second after it
+// began to sound.
 void PrintSurface::clear() {
     m_lines.clear();
-    update();
+    repaint();
 }
 
 void PrintSurface::printLine(const QString& line) {
     m_lines << line;
-    update(0, printY() - lineHeight(), width(), lineHeight());
+    const int advance = QFontMetrics(m_font).horizontalAdvance(line);
+    repaint(0, printY() - lineHeight(), std::min(width(), advance + lineHeight()), lineHeight());
 }
 
 void PrintSurface::paintEvent(QPaintEvent*) {

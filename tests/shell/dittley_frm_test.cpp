@@ -267,4 +267,28 @@ TEST(DittleyFrm, PrintedLinesStartAtTheTopLeftAndClearWhenThePlayerAsks) {
     EXPECT_EQ(t->printY(), 0);
 }
 
+TEST(DittleyFrm, APrintedLineIsPaintedBeforeThePlayerGoesOn) {
+    // The player hands the window its events only after a note's wait: a line left for the event
+    // loop to paint would show up late, most of a second at 5 wpm.
+    TestWindow t;
+    t->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t.w.get()));
+    struct Paints : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } paints;
+    t->surface->installEventFilter(&paints);
+    t->clearPrint();
+    EXPECT_TRUE(paints.region.contains(QPoint(0, 0)));
+    paints.region = {};
+    t->printLine("E = .");
+    t->printLine("T = -");
+    EXPECT_TRUE(paints.region.contains(QPoint(1, 1)));
+    EXPECT_TRUE(paints.region.contains(QPoint(1, t->lineHeight() + 1)));
+    EXPECT_FALSE(paints.region.contains(QPoint(1, 2 * t->lineHeight() + 1)));
+}
+
 }  // namespace
