@@ -4,8 +4,9 @@
 # Builds Release if needed.
 #   bench/playing_cpu.sh [folder]   (starts its own sound server unless it runs inside one)
 # For the sound benchmark's table, a named folder gets program_cpu.txt ("<percent> <seconds>"),
-# and, when the benchmark's tools are built, the moment of the key press (program_click.txt) and
-# the server's output from just before it (program.f32, program.offset).
+# and, when the benchmark's tools are built, the moment of the key press (program_click.txt), the
+# server's output from just before it (program.f32, program.offset) and the moment each printed
+# line first showed in the window (program_shown.txt).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${DITTLEY_PULSE_PID:-}" ]; then exec bash "$ROOT/tests/support/with_pulse.sh" bash "$0" "$@"; fi
@@ -38,8 +39,14 @@ if [ -n "$out" ] && [ -x "$tools/dittley_click" ] && [ -x "$tools/dittley_sound_
   recorder=$!
   for _ in $(seq 200); do [ -e "$out/program.f32.started" ] && break; sleep 0.02; done
   sleep 0.6  # the recorder's clock offset is averaged from half a second on
+  watcher=""
+  if [ -x "$tools/dittley_screen_watch" ]; then
+    "$tools/dittley_screen_watch" "$window" 8 >"$out/program_shown.txt" &
+    watcher=$!
+    sleep 0.2
+  fi
   "$tools/dittley_click" Alt_L m >"$out/program_click.txt"
-  ( sleep 3; touch "$out/program.f32.stop" ) &
+  ( sleep 8; touch "$out/program.f32.stop" ) &
 else
   recorder=""
   xdotool key alt+m
@@ -58,3 +65,4 @@ seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.1f", b - a}')
 echo "the program while playing: $percent % of one core over $seconds s (target <= 1 %)"
 if [ -n "$out" ]; then echo "$percent $seconds" >"$out/program_cpu.txt"; fi
 if [ -n "$recorder" ]; then wait "$recorder"; fi
+if [ -n "${watcher:-}" ]; then wait "$watcher"; fi

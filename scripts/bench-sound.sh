@@ -5,8 +5,9 @@
 # server's monitor, and prints the figures with their targets, the set-ups side by side. The
 # report, table and method, goes to build/bench/sound-quality.md, and to docs/sound-quality.md
 # only with --write-docs. Takes about 19 minutes, about six of them per set-up. Not part of the
-# test command.
-#   bash scripts/bench-sound.sh [--write-docs] [pa] [pw256] [pw1024]   (default: all three, in that order)
+# test command. pw2048, PipeWire at the largest quantum its graph runs at, is measured only when
+# named.
+#   bash scripts/bench-sound.sh [--write-docs] [pa] [pw256] [pw1024] [pw2048]   (default: the first three, in that order)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -131,9 +132,9 @@ setups=()
 write_docs=""
 for a in "$@"; do
   case $a in
-    pa | pw256 | pw1024) setups+=("$a") ;;
+    pa | pw256 | pw1024 | pw2048) setups+=("$a") ;;
     --write-docs) write_docs=1 ;;
-    *) echo "usage: $0 [--write-docs] [pa] [pw256] [pw1024]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--write-docs] [pa] [pw256] [pw1024] [pw2048]" >&2; exit 2 ;;
   esac
 done
 chosen=("${setups[@]}")  # as given, for the report's heading
@@ -142,7 +143,7 @@ chosen=("${setups[@]}")  # as given, for the report's heading
 bash scripts/install-deps.sh
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DDITTLEY_TESTS=OFF -DDITTLEY_BENCH=ON >/dev/null
 cmake --build $build -j 8 --target dittley dittley_sound_driver dittley_sound_recorder dittley_sound_report \
-  dittley_click dittley_stall >/dev/null
+  dittley_click dittley_screen_watch dittley_stall >/dev/null
 
 work=$(mktemp -d)
 # DITTLEY_BENCH_KEEP=1 keeps the recordings and timelines, to look into a figure.
@@ -163,6 +164,9 @@ for s in "${setups[@]}"; do
         # As PipeWire's stock virtual-machine setting and users who save power set it.
         DITTLEY_PW_QUANTUM=1024 bash tests/support/with_pipewire.sh "${runs[@]}"
         columns+=("PipeWire, quantum 1024=$work/$s") ;;
+    pw2048) echo "PipeWire at quantum 2048: playing and recording (about six minutes)..." >&2
+        DITTLEY_PW_QUANTUM=2048 bash tests/support/with_pipewire.sh "${runs[@]}"
+        columns+=("PipeWire, quantum 2048=$work/$s") ;;
   esac
 done
 # Figures of the program that need no sound set-up go here, before the table is written.

@@ -323,6 +323,50 @@ std::optional<double> clickToTone(const QString& dir) {
     return (heard->earlyOffset + tones[0].on / kRate - pressed.toDouble()) * 1000;
 }
 
+// Each letter of the window's run beside its first tone: the tone's onset less the moment the
+// letter's line first showed, ms, in the order printed. The run prints "PARIS PARIS ...", one line
+// a character; a blank's line shows nothing, so the rows that changed, taken in bands of
+// neighbouring rows that changed together, are the letters' lines. Only the first page counts:
+// a line printed after the window cleared lands on rows that changed already.
+std::vector<double> shownToTone(const QString& dir) {
+    const QString shown = readText(dir + "/program_shown.txt");
+    const auto heard = readRecording(dir, "program");
+    if (shown.isEmpty() || !heard) return {};
+    std::vector<double> bandAt;
+    int lastRow = -2;
+    for (const QString& line : shown.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(' ');
+        if (f.size() != 2) continue;
+        const int row = f[0].toInt();
+        const double at = f[1].toDouble();
+        // Letters are at least 150 ms apart: rows that changed together belong to one line.
+        if (row != lastRow + 1 || std::abs(at - bandAt.back()) > 0.02) bandAt.push_back(at);
+        else bandAt.back() = std::min(bandAt.back(), at);
+        lastRow = row;
+    }
+    // A blank's rows change only once a later page prints there: top down, the first page's
+    // lines came one after another, so a band that changed after some band below it is a later
+    // page's.
+    std::vector<double> firstPage;
+    double below = 1e300;
+    for (auto it = bandAt.rbegin(); it != bandAt.rend(); ++it) {
+        if (*it >= below) continue;
+        below = *it;
+        firstPage.insert(firstPage.begin(), *it);
+    }
+    bandAt = firstPage;
+    const auto env = bench::magnitude(bench::analyticSignal(heard->samples));
+    const auto tones = bench::findTones(env, bench::plateauLevel(env));
+    constexpr std::size_t kTonesOfParis[5] = {4, 2, 3, 2, 3};  // .--. .- .-. .. ...
+    std::vector<double> ms;
+    std::size_t tone = 0;
+    for (std::size_t letter = 0; ms.size() < bandAt.size() && tone < tones.size(); ++letter) {
+        ms.push_back((heard->earlyOffset + tones[tone].on / kRate - bandAt[ms.size()]) * 1000);
+        tone += kTonesOfParis[letter % 5];
+    }
+    return ms;
+}
+
 // The stalls the stall tool made, as they were: count, shortest and longest, ms.
 struct Stalls {
     int count = 0;
@@ -458,6 +502,18 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
         }
     } else {
         set(clickFigure, clickTarget, "no tone heard", false);
+    }
+
+    // What is seen against what is heard: a letter that shows after its tone begins, or long
+    // before it, is out of step.
+    const std::string shownFigure = "6. the display in step: each letter's first tone after the letter showed";
+    const std::string shownTarget = "0..100 ms, never before the letter";
+    if (const auto ms = shownToTone(dir); ms.size() >= 5) {
+        const auto [lo, hi] = std::minmax_element(ms.begin(), ms.end());
+        set(shownFigure, shownTarget, fmt2("%.1f..%.1f ms", *lo, *hi) + fmt(" (%.0f letters)", static_cast<double>(ms.size())),
+            *lo >= 0 && *hi <= 100);
+    } else {
+        set(shownFigure, shownTarget, "no letters seen", false);
     }
 
     const Measured stress = measure(dir, "stress", false);
