@@ -90,6 +90,10 @@ if [ "${1:-}" = "--runs" ]; then
   }
 
   record_and_play w20 "$(paris 13)" 13 667
+  # The same passage a minute after the voice opened, as a user's first Play comes.
+  export DITTLEY_BENCH_IDLE_S=60
+  record_and_play idle60 "$(paris 13)" 13 667
+  unset DITTLEY_BENCH_IDLE_S
   record_and_play w15 "$(paris 9)" 19 667
   record_and_play w10 "$(paris 6)" 33 667
   record_and_play w5 "$(paris 3)" 67 667

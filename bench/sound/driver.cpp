@@ -66,6 +66,10 @@ int play(int argc, char** argv) {
     voice.open();
     const bool ready = voice.waitUntilReady(std::chrono::seconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program's user is never quicker
+    // DITTLEY_BENCH_IDLE_S: the voice stays open and idle that much longer first, as between a
+    // program's start and its user's first Play.
+    if (const char* idle = std::getenv("DITTLEY_BENCH_IDLE_S"); idle != nullptr)
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(idle)));
 
     HeadlessWindow w(QString::fromUtf8(argv[2]), voice, argc > 5 ? std::atof(argv[5]) : 0.0);
     w.values.timing = engine::Timing::fromDotLength(static_cast<std::int16_t>(std::atoi(argv[3])));

@@ -389,8 +389,8 @@ Stalls readStalls(const QString& path) {
 constexpr int kBaseQuantum = 256;
 
 // Every recording of a set-up, by the name its files go by.
-constexpr const char* kRecordings[] = {"w20", "w15", "w10", "w5", "hz333", "hz1000", "repaint", "stall10", "stall80",
-                                       "stress", "allcores", "program"};
+constexpr const char* kRecordings[] = {"w20", "idle60", "w15", "w10", "w5", "hz333", "hz1000", "repaint", "stall10",
+                                       "stall80", "stress", "allcores", "program"};
 
 void measureSetup(Table& table, std::size_t col, const Setup& setup, std::optional<double> baseClick) {
     const QString& dir = setup.dir;
@@ -456,6 +456,14 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
         const double under = d ? d->values.at("underflows") : 0;
         set(std::string("1. rhythm, ") + s.label + " wpm 667 Hz >= 30 s: worst edge off the timeline", "<= 0.1 ms",
             r.ok ? fmt2("%.3f ms (%.0f tones, ", r.rhythmMaxMs, r.matched) + fmt("%.0f underflows)", under) : "no recording",
+            r.ok ? std::optional<bool>(r.rhythmMaxMs <= 0.1 && r.matched == r.expectedTones) : false);
+    }
+    {
+        // The voice open and idle a minute first, as between a program's start and its first Play:
+        // a mapping that learnt a false clock rate meanwhile holds it through the passage.
+        const Measured r = measure(dir, "idle60", false);
+        set("1. rhythm, 20 wpm, the voice idle 60 s before: worst edge off the timeline", "<= 0.1 ms",
+            r.ok ? fmt2("%.3f ms (%.0f tones)", r.rhythmMaxMs, r.matched) : "no recording",
             r.ok ? std::optional<bool>(r.rhythmMaxMs <= 0.1 && r.matched == r.expectedTones) : false);
     }
     if (!main.ok) return;

@@ -55,7 +55,7 @@ void DacTimeline::observe(std::int64_t firstSample, double dacTime, double now) 
         }
         constexpr double w = kNaturalRadPerSecond;
         m_anchorTime = predicted + 2.0 * kDamping * w * dt * error;
-        m_drift += w * w * dt * error;
+        if (m_steerRate) m_drift += w * w * dt * error;
         if (m_drift > kMaxDrift) m_drift = kMaxDrift;
         if (m_drift < -kMaxDrift) m_drift = -kMaxDrift;
         return;

@@ -29,6 +29,9 @@ public:
     void observe(std::int64_t firstSample, double dacTime, double now);
     // A note sounds until `lastSample`: the mapping holds still until kHoldSeconds after it.
     void holdUntil(double lastSample);
+    // Reports that are only right to a server's quantum (tens of ms) are steered towards in their
+    // offset alone: the loop would otherwise take their noise for a clock rate.
+    void steerRate(bool on) { m_steerRate = on; }
 
     bool settled() const { return m_phase == Phase::Tracking; }
     double sampleAt(double steadySeconds) const;  // fractional timeline index
@@ -49,6 +52,7 @@ private:
     double m_anchorTime = 0;
     double m_drift = 0;
     double m_holdUntil = -1;
+    bool m_steerRate = true;
 };
 
 }  // namespace platform

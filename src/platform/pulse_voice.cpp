@@ -564,6 +564,11 @@ void PulseVoice::Engine::service() {
     // The mapping is steered per report, weighted by the time between reports; kicks for notes
     // come in bursts and add nothing to it.
     if (fresh && now - lastObserved >= 0.008) {
+        // PipeWire's server reports a position right only to its quantum: a rate learnt from that
+        // came out at some 190 ppm at quantum 1024 a minute after the voice opened, and a passage
+        // holds its rate through. A device's clock is off by tens of ppm at most; the offset
+        // alone follows that, and a passage drifts by no more.
+        timeline.steerRate(readStep < 256);
         timeline.observe(static_cast<std::int64_t>(std::llround(*played)), now, now);
         lastObserved = now;
         counters.resyncs.store(timeline.resyncs(), std::memory_order_relaxed);

@@ -64,4 +64,30 @@ TEST(DacTimeline, FollowsADeviceClockThatRunsFastBetweenPassagesAndResyncsAfterA
     }
 }
 
+TEST(DacTimeline, ReportsRightOnlyToAQuantumMoveItsOffsetAndNeverItsRate) {
+    // A server that reads a 21 ms quantum at a time: its position sits 5 ms off the sample count and
+    // snaps by a quantum's half either way every 4 s, while the output keeps to the steady clock.
+    // Steering the rate by it learns a clock rate that is not there, which a passage then holds
+    // through its whole length; steering the offset alone follows where the output is.
+    const auto reported = [](std::int64_t s) {
+        const double t = static_cast<double>(s) / kRate;
+        const double snap = static_cast<int>(t / 4.0) % 2 == 0 ? 0.0105 : -0.0105;
+        return kStart + t + 0.005 + snap;
+    };
+    for (const bool steerRate : {true, false}) {
+        DacTimeline tl(kRate, 0.06);
+        tl.steerRate(steerRate);
+        const std::int64_t s = feed(tl, 0, 60.0, reported);
+        if (steerRate) {
+            EXPECT_GT(std::abs(tl.drift()), 10e-6);
+            continue;
+        }
+        EXPECT_EQ(tl.drift(), 0.0);
+        const std::int64_t later = feed(tl, s, 240.0, reported);
+        EXPECT_EQ(tl.drift(), 0.0);
+        EXPECT_NEAR((tl.timeAt(static_cast<double>(later)) - (kStart + static_cast<double>(later) / kRate + 0.005)) * 1000.0, 0.0, 1.5);
+        EXPECT_EQ(tl.resyncs(), 0);
+    }
+}
+
 }  // namespace
