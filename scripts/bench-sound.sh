@@ -4,7 +4,7 @@
 # a null sink) plays passages through the real tone player and the program's voice, records the
 # server's monitor, and prints the figures with their targets, the set-ups side by side. The
 # report, table and method, goes to build/bench/sound-quality.md, and to docs/sound-quality.md
-# only with --write-docs. Takes about 19 minutes, about six of them per set-up. Not part of the
+# only with --write-docs. Takes about 25 minutes, about eight of them per set-up. Not part of the
 # test command. pw2048, PipeWire at the largest quantum its graph runs at, is measured only when
 # named.
 #   bash scripts/bench-sound.sh [--write-docs] [pa] [pw256] [pw1024] [pw2048]   (default: the first three, in that order)
