@@ -91,6 +91,9 @@ std::optional<Recording> readRecording(const QString& dir, const QString& name) 
     const QByteArray bytes = rec.readAll();
     r.samples.resize(static_cast<std::size_t>(bytes.size()) / sizeof(float));
     std::memcpy(r.samples.data(), bytes.constData(), r.samples.size() * sizeof(float));
+    // A recorder that stopped at once (a stop file left from an earlier run) leaves a few hundred
+    // samples: no recording to measure.
+    if (r.samples.size() < static_cast<std::size_t>(kRate)) return std::nullopt;
     return r;
 }
 
