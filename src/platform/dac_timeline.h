@@ -29,8 +29,9 @@ public:
     void observe(std::int64_t firstSample, double dacTime, double now);
     // A note sounds until `lastSample`: the mapping holds still until kHoldSeconds after it.
     void holdUntil(double lastSample);
-    // Reports that are only right to a server's quantum (tens of ms) are steered towards in their
-    // offset alone: the loop would otherwise take their noise for a clock rate.
+    // Off: the reports are steered towards in their offset alone, and the mapping keeps the
+    // sample clock's own rate (for reports right only to a server's quantum, whose noise the loop
+    // would take for a clock rate, or where a passage should keep the device's clock).
     void steerRate(bool on) { m_steerRate = on; }
 
     bool settled() const { return m_phase == Phase::Tracking; }

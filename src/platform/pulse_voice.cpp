@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dac_timeline.h"
+#include "platform/quantum_reads.h"
 #include "platform/spsc_ring.h"
 #include "platform/tone_synth.h"
 #include "platform/voice_parts.h"
@@ -66,13 +67,12 @@ constexpr double kSlackMs = 3.0;
 // PipeWire runs its graph at up to 2048 frames a cycle (43 ms); a report running further past
 // the played position is a glitch of the moment, not the server's way of reading.
 constexpr double kMaxServerStepMs = 60.0;
-// The server's read index is asked for on a clock of our own, at a period that beats against any
+// The server's read index is asked for on a clock of our own, at periods that beat against any
 // quantum, so that its reports fall at every point of the server's cycle: often while the
-// stream starts, then now and then while notes play. Between passages nothing is placed, and
-// the reports would only cost wake-ups.
-constexpr pa_usec_t kReportStartingUsec = 7'000;
-constexpr pa_usec_t kReportRunningUsec = 97'000;
-constexpr pa_usec_t kReportIdleUsec = 4'000'000;
+// stream starts, then now and then while notes play, seldom between passages (see QuantumReads).
+constexpr auto kReportStartingUsec = static_cast<pa_usec_t>(QuantumReads::kStartingUsec);
+constexpr auto kReportRunningUsec = static_cast<pa_usec_t>(QuantumReads::kRunningUsec);
+constexpr auto kReportIdleUsec = static_cast<pa_usec_t>(QuantumReads::kIdleUsec);
 // What the server reports in the stream's first moments is not learnt from (see startingUp()),
 // and the voice is ready only once the library's smoothing of the position has settled.
 constexpr double kStartUpSeconds = 0.15;
@@ -113,7 +113,9 @@ struct PulseVoice::Engine : EngineCore {
     std::int64_t notesUntil = 0;  // the sample at which the last note placed has ended
     double tonesUntil = 0;        // the same for the last tone
     // Samples every note of the passage is moved by: a tone that came too late for its rise moves
-    // what follows with it, so that its lateness costs latency, not rhythm.
+    // what follows with it, so that its lateness costs latency, not rhythm; a play's first note
+    // sounds as soon as it can, up to pullMs() sooner than its stamp says, and moves the play
+    // with it the other way.
     double shift = 0;
     // Between passages: no note has sounded for a while. The gaps between the words of a
     // passage are not, so that a passage is kept as it is played from its first note on.
@@ -129,7 +131,18 @@ struct PulseVoice::Engine : EngineCore {
 
     // The audio thread's own (the client library's loop thread, under its lock).
     ToneSynth synth{kSampleRate};
-    DacTimeline timeline{kSampleRate, kResyncSeconds};
+    DacTimeline timeline = newTimeline();
+    // Through a server the mapping follows the position in its offset only. PipeWire's server
+    // reports it right only to its quantum, and a rate learnt from that came out at some 190 ppm
+    // at quantum 1024 a minute after the voice opened. PulseAudio's null sink runs some 300 ppm
+    // fast against the steady clock, and a rate learnt from it made a passage's tempo depend on
+    // how long the voice had been idle before it (88 ppm after a minute, 1.3 ms over 30 s). So a
+    // passage keeps the sound device's own sample clock, whatever ran before it.
+    static DacTimeline newTimeline() {
+        DacTimeline t(kSampleRate, kResyncSeconds);
+        t.steerRate(false);
+        return t;
+    }
     std::vector<ToneSynth> checkpoints = std::vector<ToneSynth>(kCheckpoints, ToneSynth(kSampleRate));
     std::vector<float> scratch;
     std::int64_t written = 0;  // timeline index of the next sample the server has not been given
@@ -145,6 +158,12 @@ struct PulseVoice::Engine : EngineCore {
     // says nothing about the server's part of the queue later.
     bool startingUp() const { return steadySeconds() - startedAt < kStartUpSeconds; }
     std::int64_t readStep = 0;  // the common step of the read index's advances
+    QuantumReads reads{kSampleRate};  // when a server that reads a quantum at a time reads next
+    double quantumMs() const { return readStep >= 256 ? static_cast<double>(readStep) * 1000.0 / kSampleRate : 0.0; }
+    // The most a play's first note may come sooner than its stamp and the delay say: what a note
+    // handed over late may take (the wake-up and the slack), and, on a server that reads a
+    // quantum at a time, the part of a quantum a write made early in a cycle need not wait for.
+    double pullMs() const { return kWakeMarginMs + kSlackMs + quantumMs(); }
     // The most the server's read index was seen ahead of the mapping, in samples, over the last
     // kLeadReports reports since the mapping last (re)started: a rewrite placed by the mapping
     // starts beyond it.
@@ -170,11 +189,11 @@ struct PulseVoice::Engine : EngineCore {
         // past where its last report put it. PipeWire's quanta are 256 frames and more; a
         // smaller common step is a server rendering as it plays (PulseAudio's 5 ms blocks),
         // which its reported latency accounts for.
-        const double quantumMs = readStep >= 256 ? static_cast<double>(readStep) * 1000.0 / kSampleRate : 0.0;
         // A report past the played position by less than the write margin is what that margin is for.
-        return maxSinkMs + std::max(maxOverMs - kWriteMarginMs, quantumMs);
+        return maxSinkMs + std::max(maxOverMs - kWriteMarginMs, quantumMs());
     }
     std::int64_t earliestRewritable(double played, double now) const;
+    double firstOpen(double played, double now) const;
     void place(const Message& m, double now, double played);
     void renderTo(std::int64_t end, std::int64_t sendFrom = 0);
     void write(std::int64_t from, std::size_t frames, std::int64_t sendFrom);
@@ -190,7 +209,7 @@ struct PulseVoice::Engine : EngineCore {
     }
     static void onTiming(pa_stream* s, void* self);
     void learnFrom(const pa_timing_info* t);
-    void learnLead(const pa_timing_info* t, double read);
+    void learnLead(double at, double read);
     void askForTiming() {
         if (pa_operation* o = pa_stream_update_timing_info(stream, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
     }
@@ -377,7 +396,7 @@ void PulseVoice::Engine::onReconnectTime(pa_mainloop_api*, pa_time_event*, const
 // A new stream counts its samples from zero, and the new server may read quite differently.
 void PulseVoice::Engine::resetPosition() {
     synth = ToneSynth(kSampleRate);
-    timeline = DacTimeline(kSampleRate, kResyncSeconds);
+    timeline = newTimeline();
     std::fill(checkpoints.begin(), checkpoints.end(), ToneSynth(kSampleRate));
     written = 0;
     notesUntil = 0;
@@ -389,6 +408,7 @@ void PulseVoice::Engine::resetPosition() {
     lastPlayed = -1;
     lastRead = -1;
     readStep = 0;
+    reads.clear();
     leadMax = 0;
     leadReports = 0;
     leadResyncs = 0;
@@ -496,7 +516,13 @@ void PulseVoice::Engine::learnFrom(const pa_timing_info* t) {
     if (lastRead >= 0 && read > lastRead && read - lastRead < kMaxServerStepMs * kSampleRate / 1000.0)
         readStep = std::gcd(readStep, static_cast<std::int64_t>(read - lastRead));
     lastRead = read;
-    learnLead(t, read);
+    // When the report was current, on the steady clock.
+    timeval wall{};
+    pa_gettimeofday(&wall);
+    const double at = steadySeconds() - static_cast<double>(pa_timeval_diff(&wall, &t->timestamp)) / 1e6;
+    reads.setQuantum(readStep >= 256 ? readStep : 0);
+    reads.observe(at, read);
+    learnLead(at, read);
     playedSample();
 }
 
@@ -504,16 +530,13 @@ void PulseVoice::Engine::learnFrom(const pa_timing_info* t) {
 // to the sample clock within a fraction of a millisecond, while the library's smoothed position
 // wanders by a quantum and more: so the lead over the mapping, unlike the position, bounds where
 // the server stands to within what a report's timestamp is off.
-void PulseVoice::Engine::learnLead(const pa_timing_info* t, double read) {
+void PulseVoice::Engine::learnLead(double at, double read) {
     if (!timeline.settled()) return;
     if (timeline.resyncs() != leadResyncs) {  // the mapping started over: so does what it knew
         leadResyncs = timeline.resyncs();
         leadReports = 0;
     }
-    timeval wall{};
-    pa_gettimeofday(&wall);
-    const double age = static_cast<double>(pa_timeval_diff(&wall, &t->timestamp)) / 1e6;
-    const double lead = read - timeline.sampleAt(steadySeconds() - age);
+    const double lead = read - timeline.sampleAt(at);
     if (lead > kMaxServerStepMs * kSampleRate / 1000.0) return;  // a glitch of the moment
     // Over the last reports only: a server whose clock runs apart from ours moves its read index
     // away from a mapping that holds still through a passage, and back between passages.
@@ -544,6 +567,19 @@ std::int64_t PulseVoice::Engine::earliestRewritable(double played, double now) c
     return static_cast<std::int64_t>(std::ceil(from + kWriteMarginMs * kSampleRate / 1000.0));
 }
 
+// Where a play's first note may begin its rise. The mapping's bound above holds at every point of
+// the server's cycle, so on a server that reads a quantum at a time it is up to a quantum past
+// where the server will next read: a write made early in a cycle still goes into that read.
+double PulseVoice::Engine::firstOpen(double played, double now) const {
+    const auto earliest = static_cast<double>(earliestRewritable(played, now));
+    if (!reads.known()) return earliest;
+    const double open = std::ceil(reads.firstOpen(now, kWriteMarginMs / 1000.0));
+    // A phase that puts the next read further back than a quantum and the margin behind that
+    // bound is one the reports no longer show (the server changed its quantum, or stalled).
+    const double quantum = static_cast<double>(readStep) + kWriteMarginMs * kSampleRate / 1000.0;
+    return open >= earliest - quantum ? std::min(open, earliest) : earliest;
+}
+
 void PulseVoice::Engine::service() {
     if (state.load(std::memory_order_relaxed) != State::Running) return;
     const double now = steadySeconds();
@@ -564,11 +600,6 @@ void PulseVoice::Engine::service() {
     // The mapping is steered per report, weighted by the time between reports; kicks for notes
     // come in bursts and add nothing to it.
     if (fresh && now - lastObserved >= 0.008) {
-        // PipeWire's server reports a position right only to its quantum: a rate learnt from that
-        // came out at some 190 ppm at quantum 1024 a minute after the voice opened, and a passage
-        // holds its rate through. A device's clock is off by tens of ppm at most; the offset
-        // alone follows that, and a passage drifts by no more.
-        timeline.steerRate(readStep < 256);
         timeline.observe(static_cast<std::int64_t>(std::llround(*played)), now, now);
         lastObserved = now;
         counters.resyncs.store(timeline.resyncs(), std::memory_order_relaxed);
@@ -576,7 +607,7 @@ void PulseVoice::Engine::service() {
     // The client library's smoothing of the position takes its rate from the first reports and
     // settles over about a second; a mapping taken earlier drifts off it in the first passage.
     if (!ready.load(std::memory_order_relaxed) && leadKnown() && now - startedAt >= kSettleSeconds)
-        settle(delayMs(), kSlackMs, leadMs());
+        settle(delayMs(), kSlackMs, leadMs(), kLeadMs + static_cast<Millis>(std::ceil(pullMs())));
     if (ready.load(std::memory_order_relaxed)) {
         Message m;
         while (queue.pop(m)) place(m, now, *played);
@@ -599,20 +630,32 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     if (played >= tonesUntil + DacTimeline::kHoldSeconds * kSampleRate) shift = 0;
     const double delay = totalDelayMs.load(std::memory_order_relaxed) / 1000.0;
     const double due = stampSeconds(m.at, now);
-    double start = timeline.sampleAt(due + delay) + shift;
+    const double nominal = timeline.sampleAt(due + delay);
+    double start = nominal + shift;
     const double halfRamp = synth.rampSamples() / 2;
-    const auto earliest = static_cast<double>(earliestRewritable(played, now));
-    if (start - halfRamp < earliest) {
+    const bool cameEarly = due - now > kLeadMs / 2000.0;
+    // A play's first tone, with nothing sounding or queued to sound: it may begin wherever the
+    // server has not read yet, and sounds as soon as it can, so that a click's tone comes quickly;
+    // the play moves with it.
+    const bool first = m.note.audible && !cameEarly && tonesUntil <= played;
+    const double open = first ? firstOpen(played, now) : static_cast<double>(earliestRewritable(played, now));
+    if (first) {
+        const double soonest = std::max(open + halfRamp, nominal - pullMs() * kSampleRate / 1000.0);
+        if (soonest < start) {
+            shift += soonest - start;
+            start = soonest;
+        }
+    }
+    if (start - halfRamp < open) {
         // Too late for its rise: sound it whole from the first sample still open to change, and
         // move the rest of the passage with it, so that the lateness costs latency, not rhythm.
         // A tone handed over at its moment (the first of a play, or after the player started its
         // timeline over) may come that late; one handed over early was late by the voice's fault.
         if (m.note.audible) {
-            const bool cameEarly = due - now > kLeadMs / 2000.0;
             Counters::add(cameEarly ? counters.late : counters.shifts);
-            shift += earliest + halfRamp - start;
+            shift += open + halfRamp - start;
         }
-        start = earliest + halfRamp;
+        start = open + halfRamp;
     }
     Counters::add(counters.notes);
     // While notes are due the queue is kept full against stalls of this program.

@@ -58,7 +58,11 @@ Millis StreamVoice::playoutDelay() const {
     return c != nullptr ? c->slackMs.load(std::memory_order_relaxed) : voice_parts::kSlackBeforeReady;
 }
 
-Millis StreamVoice::leadTime() const { return failed() ? 0 : voice_parts::kLeadMs; }
+Millis StreamVoice::leadTime() const {
+    const voice_parts::EngineCore* c = core();
+    if (failed() || c == nullptr) return 0;
+    return c->leadMs.load(std::memory_order_relaxed);
+}
 
 double StreamVoice::totalDelayMs() const {
     const voice_parts::EngineCore* c = core();

@@ -18,7 +18,9 @@ constexpr double kSampleRate = 48000.0;
 constexpr int kVoice = 1;  // the one voice the player sets
 // How early the player may hand a note over: the voice keeps it until it is due, so a stall of
 // the program shorter than this plus the slack goes unheard. The player decides each character
-// that much before its moment (it yields that early) and shows it at its moment.
+// that much before its moment (it yields that early) and shows it at its moment. A voice that
+// sounds a play's first note sooner than its stamp says, moving the play with it, asks for that
+// much more lead, so that the notes after it keep this much.
 constexpr Millis kLeadMs = 50;
 // What a voice reports until its stream has settled its own figures.
 constexpr double kDelayBeforeReadyMs = 120.0;
@@ -72,12 +74,14 @@ struct EngineCore {
     std::atomic<bool> wasReady{false};  // was ready once: a stream lost later is not waited for
     std::atomic<double> totalDelayMs{kDelayBeforeReadyMs};
     std::atomic<Millis> slackMs{kSlackBeforeReady};
+    std::atomic<Millis> leadMs{kLeadMs};
 
     // The audio thread knows its path now: from here on a note sounds `totalMs` after its stamp,
-    // and may come `slack` late.
-    void settle(double totalMs, double slack, double outputLatencyMs) {
+    // and may come `slack` late, or `lead` early.
+    void settle(double totalMs, double slack, double outputLatencyMs, Millis lead = kLeadMs) {
         totalDelayMs.store(totalMs, std::memory_order_relaxed);
         slackMs.store(static_cast<Millis>(slack), std::memory_order_relaxed);
+        leadMs.store(lead, std::memory_order_relaxed);
         counters.outputLatencyMs.store(outputLatencyMs, std::memory_order_relaxed);
         ready.store(true, std::memory_order_release);
         wasReady.store(true);
