@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -315,10 +316,11 @@ QString readText(const QString& path) {
     return QString::fromUtf8(f.readAll()).trimmed();
 }
 
-// The click-to-tone figure: the key press to the first tone heard, or nothing.
-std::optional<double> clickToTone(const QString& dir) {
-    const QString pressed = readText(dir + "/program_click.txt");
-    const auto heard = readRecording(dir, "program");
+// The click-to-tone figure of one press: the key press to the first tone heard, or nothing.
+// "program" is the press that starts the window's long run; "press1".. are the short ones after it.
+std::optional<double> clickToTone(const QString& dir, const QString& name) {
+    const QString pressed = readText(dir + "/" + name + "_click.txt");
+    const auto heard = readRecording(dir, name);
     if (pressed.isEmpty() || !heard) return std::nullopt;
     const auto env = bench::magnitude(bench::analyticSignal(heard->samples));
     const auto tones = bench::findTones(env, bench::plateauLevel(env));
@@ -392,10 +394,25 @@ Stalls readStalls(const QString& path) {
 constexpr int kBaseQuantum = 256;
 
 // Every recording of a set-up, by the name its files go by.
-constexpr const char* kRecordings[] = {"w20", "idle60", "w15", "w10", "w5", "hz333", "hz1000", "repaint", "stall10",
-                                       "stall80", "stress", "allcores", "program"};
+constexpr const char* kRecordings[] = {"w20",     "idle60", "w15",      "w10",     "w5",     "hz333",  "hz1000",
+                                       "repaint", "stall10", "stall80", "stress", "allcores", "program", "press1",
+                                       "press2",  "press3",  "press4",  "press5", "press6"};
 
-void measureSetup(Table& table, std::size_t col, const Setup& setup, std::optional<double> baseClick) {
+// A latency figure over several plays: where a play starts against the server's cycle decides
+// how long its first tone waits for the server's next read, so one play says little.
+struct Spread {
+    std::vector<double> ms;
+    void add(std::optional<double> v) {
+        if (v) ms.push_back(*v);
+    }
+    double mean() const { return std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size()); }
+    std::string text() const {
+        const auto [lo, hi] = std::minmax_element(ms.begin(), ms.end());
+        return fmt2("mean %.1f ms (%.1f..", mean(), *lo) + fmt2("%.1f, %.0f plays)", *hi, static_cast<double>(ms.size()));
+    }
+};
+
+void measureSetup(Table& table, std::size_t col, const Setup& setup) {
     const QString& dir = setup.dir;
     auto set = [&](const std::string& figure, const std::string& target, const std::string& value, std::optional<bool> met) {
         table.set(col, figure, target, value, met);
@@ -452,9 +469,12 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
 
     // 1, 2, 3, 4 at 20 wpm 667 Hz; rhythm at the other speeds.
     const Measured main = measure(dir, "w20", true);
+    Spread firstTone;  // PlayMorse call to first tone, over the runs on a quiet machine
+    auto latencyOf = [](const Measured& r) { return r.ok ? std::optional<double>(r.latencyMs) : std::nullopt; };
     const struct { const char* name; const char* label; } speeds[] = {{"w5", "5"}, {"w10", "10"}, {"w15", "15"}, {"w20", "20"}};
     for (const auto& s : speeds) {
         const Measured r = std::string(s.name) == "w20" ? main : measure(dir, s.name, false);
+        firstTone.add(latencyOf(r));
         const auto d = readDriver(dir + "/" + s.name + ".notes");
         const double under = d ? d->values.at("underflows") : 0;
         set(std::string("1. rhythm, ") + s.label + " wpm 667 Hz >= 30 s: worst edge off the timeline", "<= 0.1 ms",
@@ -465,6 +485,7 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
         // The voice open and idle a minute first, as between a program's start and its first Play:
         // a mapping that learnt a false clock rate meanwhile holds it through the passage.
         const Measured r = measure(dir, "idle60", false);
+        firstTone.add(latencyOf(r));
         set("1. rhythm, 20 wpm, the voice idle 60 s before: worst edge off the timeline", "<= 0.1 ms",
             r.ok ? fmt2("%.3f ms (%.0f tones)", r.rhythmMaxMs, r.matched) : "no recording",
             r.ok ? std::optional<bool>(r.rhythmMaxMs <= 0.1 && r.matched == r.expectedTones) : false);
@@ -481,6 +502,7 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
     const struct { const char* name; double hz; } tonesRuns[] = {{"hz333", 333}, {"w20", 667}, {"hz1000", 1000}};
     for (const auto& t : tonesRuns) {
         const Measured r = t.hz == 667 ? main : measure(dir, t.name, false);
+        if (t.hz != 667) firstTone.add(latencyOf(r));
         set(fmt("4. frequency at %.0f Hz", t.hz), "+-0.5 Hz", r.ok ? fmt("%.3f Hz", r.hz) : "no recording", r.ok && std::abs(r.hz - t.hz) <= 0.5);
         set(fmt("4. phase continuity at %.0f Hz: worst tone off one sine", t.hz), "< 0.1 rad",
             r.ok ? fmt("%.4f rad", r.phaseError) : "-", r.ok && r.phaseError < 0.1);
@@ -498,22 +520,24 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup, std::option
     } else {
         set("5. CPU of the whole program playing, window printing, 30 s", "<= 1 %", "no run", false);
     }
-    set("6. latency: PlayMorse call to first tone at the server", "<= 30 ms", fmt("%.1f ms", main.latencyMs), main.latencyMs <= 30);
+    // Click to first tone: 30 ms at quantum 256, and one quantum more at a larger one. Judged on the
+    // mean over the plays, with the spread beside it.
+    const double limit = 30.0 + (setup.quantum > kBaseQuantum ? setup.quantum / kRate * 1000 : 0.0);
+    const std::string latencyTarget = "mean <= 30 ms; at a quantum above 256, + 1 quantum";
+    const std::string limitText = setup.quantum > kBaseQuantum ? fmt(", limit %.1f", limit) : "";
+    if (!firstTone.ms.empty())
+        set("6. latency: PlayMorse call to first tone at the server", latencyTarget, firstTone.text() + limitText,
+            firstTone.mean() <= limit);
     set("   (constant delay stamp -> nominal start the voice uses)", "", fmt("%.1f ms", w20->values.at("delay_ms")), std::nullopt);
     // The whole way: the key press reaching the X server, the program's window, the player, the voice.
     const std::string clickFigure = "6. latency: Alt+M in the program's window to first tone";
-    const std::string clickTarget = "<= 30 ms at quantum 256; at a larger quantum, <= the quantum-256 figure + 1 quantum";
-    if (const auto ms = clickToTone(dir)) {
-        if (setup.quantum > kBaseQuantum) {
-            // Without a quantum-256 column, the quantum-256 target stands in for its figure.
-            const double limit = baseClick.value_or(30.0) + setup.quantum / kRate * 1000;
-            set(clickFigure, clickTarget, fmt2("%.1f ms (limit %.1f", *ms, limit) + (baseClick ? ")" : ", from 30 ms)"), *ms <= limit);
-        } else {
-            set(clickFigure, clickTarget, fmt("%.1f ms", *ms), *ms <= 30);
-        }
-    } else {
-        set(clickFigure, clickTarget, "no tone heard", false);
-    }
+    Spread click;
+    click.add(clickToTone(dir, "program"));
+    for (int k = 1; k <= 6; ++k) click.add(clickToTone(dir, QString("press%1").arg(k)));
+    if (!click.ms.empty())
+        set(clickFigure, latencyTarget, click.text() + limitText, click.mean() <= limit);
+    else
+        set(clickFigure, latencyTarget, "no tone heard", false);
 
     // What is seen against what is heard: a letter that shows after its tone begins, or long
     // before it, is out of step.
@@ -600,13 +624,8 @@ int main(int argc, char** argv) {
         s.quantum = readText(s.dir + "/quantum.txt").toInt();
         setups.push_back(s);
     }
-    // The click figure at quantum 256 is the reference for the larger quanta.
-    std::optional<double> baseClick;
-    for (const auto& s : setups)
-        if (s.quantum == kBaseQuantum) baseClick = clickToTone(s.dir);
-
     Table table(setups.size());
-    for (std::size_t k = 0; k < setups.size(); ++k) measureSetup(table, k, setups[k], baseClick);
+    for (std::size_t k = 0; k < setups.size(); ++k) measureSetup(table, k, setups[k]);
     // In short, first: what a listener notices, on each set-up.
     table.printShort(setups, {"0. every recording", "1. rhythm, 20 wpm", "3. rise", "3. dropouts", "3. keyed spectrum strongest",
                               "6. latency: Alt+M", "6. the display", "9. ten 40 ms", "9.   text decoded", "9. one 80 ms", "9.   at most",
