@@ -60,9 +60,10 @@ constexpr double kWriteMarginMs = 4.0;
 // From the player's call to this thread waking up and taking the note.
 constexpr double kWakeMarginMs = 2.0;
 // How late the player may hand over a note and still have it sound on time. The player hands
-// notes over its lead early, so this is only what a note handed at its own moment (the first of
-// a play) needs beyond the wake-up; a first note later than that moves the passage, not its
-// rhythm, and every millisecond here is one between a click and its tone.
+// notes over its lead early, so this is only what a note handed at its own moment needs beyond
+// the wake-up: one after the player started its timeline over while earlier tones still sound.
+// A play's first tone does not wait for it (see place()); one later than that moves the passage,
+// not its rhythm.
 constexpr double kSlackMs = 3.0;
 // PipeWire runs its graph at up to 2048 frames a cycle (43 ms); a report running further past
 // the played position is a glitch of the moment, not the server's way of reading.
@@ -634,10 +635,12 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     double start = nominal + shift;
     const double halfRamp = synth.rampSamples() / 2;
     const bool cameEarly = due - now > kLeadMs / 2000.0;
-    // A play's first tone, with nothing sounding or queued to sound: it may begin wherever the
-    // server has not read yet, and sounds as soon as it can, so that a click's tone comes quickly;
-    // the play moves with it.
-    const bool first = m.note.audible && !cameEarly && tonesUntil <= played;
+    // A play's first tone, handed over at its moment with nothing sounding or queued to sound: it
+    // may begin wherever the server has not read yet, and sounds as soon as it can, so that a
+    // click's tone comes quickly; the play moves with it. A note after a word space that a stall
+    // of the program held up still comes some of the lead early, and keeps its place.
+    const bool atItsMoment = due - now <= kWakeMarginMs / 1000.0;
+    const bool first = m.note.audible && atItsMoment && tonesUntil <= played;
     const double open = first ? firstOpen(played, now) : static_cast<double>(earliestRewritable(played, now));
     if (first) {
         const double soonest = std::max(open + halfRamp, nominal - pullMs() * kSampleRate / 1000.0);

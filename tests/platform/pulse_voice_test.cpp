@@ -19,6 +19,10 @@ TEST(PulseVoice, APassageDecodesBackWithItsElementLengths) {
     EXPECT_LE(take.stats.rewrites, take.stats.notes);
 }
 
+TEST(PulseVoice, AStallBeforeANoteAfterAWordSpaceMovesNothing) {
+    voice_checks::expectAStallBeforeANoteAfterAWordSpaceMovesNothing<platform::PulseVoice>();
+}
+
 TEST(PulseVoice, ANoteSoundsSoonAfterItsStampWhileMuchStaysQueued) {
     platform::PulseVoice voice;
     voice.open();

@@ -15,6 +15,7 @@
 
 #include "analysis.h"
 #include "monitor_recording.h"
+#include "platform/voice_parts.h"
 #include "real_keying_window.h"
 #include "support/server_takes.h"
 
@@ -109,6 +110,44 @@ Take expectPassageDecodesBack() {
                   << riseLo << ".." << riseHi << " ms, fall " << fallLo << ".." << fallHi << " ms\n";
     });
     return take;
+}
+
+// The program stalls just before the note that ends a word space, the last moment a stall can hit
+// it, for all but 15 ms of the voice's lead: that note still comes a little early and keeps its
+// place against the note before the space (a voice that took it for a play's first tone, handed
+// over at its moment, moved it sooner).
+template <typename Voice>
+void expectAStallBeforeANoteAfterAWordSpaceMovesNothing() {
+    server_takes::takeAgainWhenTheServerMissed({}, [] {
+        Voice voice;
+        voice.open();
+        ASSERT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
+        MonitorRecording recording;
+        ASSERT_TRUE(recording.start(3.0));
+        const auto stall = std::chrono::milliseconds(voice.leadTime() - 15);
+        RealKeyingWindow w("E E", voice);
+        // Yields after the blank's rest is handed over: the one after the rest, then the two at
+        // the next character's start, the last ones before its note.
+        int afterRest = 0;
+        w.everyYield([&] {
+            if (w.recorder.notes.size() == 2 && ++afterRest == 3) std::this_thread::sleep_for(stall);
+        });
+        engine::PlayMorse(w);
+        const Heard heard = listen(recording.finish());
+        voice.close();
+        ASSERT_EQ(afterRest, 3);
+        std::vector<bench::StampedNote> tones;
+        for (const auto& n : w.recorder.notes)
+            if (n.hz != 1) tones.push_back(n);
+        ASSERT_EQ(tones.size(), 2u);
+        ASSERT_EQ(heard.tones.size(), 2u);
+        // The stall left the note less early than half the player's usual 50 ms, yet early.
+        const double earlyMs = (platform::voice_parts::stampSeconds(tones[1].at, tones[1].calledAt) - tones[1].calledAt) * 1000;
+        EXPECT_GT(earlyMs, 5.0);
+        EXPECT_LT(earlyMs, 25.0);
+        const double heardMs = (heard.tones[1].on - heard.tones[0].on) / kRate * 1000;
+        EXPECT_NEAR(heardMs, static_cast<double>(tones[1].at - tones[0].at), 0.1);
+    });
 }
 
 // The sound server goes away in the middle of a playback: the player keeps its time and its
