@@ -40,7 +40,9 @@ if [ "${1:-}" = "--runs" ]; then
   fi
 
   # <name> <text> <dot length> <hz> [repaint ms]. STALLS="<count> <ms> <span s> <seed>" stops
-  # the driver process that often while it plays.
+  # the driver process that often while it plays. REC_AFTER=<s> starts the driver first and the
+  # recorder that much later: a recording of a long idle would only measure the sink's clock
+  # against the steady one (PulseAudio's null sink drifts by 0.3 ms a second).
   record_and_play() {
     local name=$1; shift
     local graph=""
@@ -52,13 +54,22 @@ if [ "${1:-}" = "--runs" ]; then
       ( cd "$work/$name.graph" && exec pw-profiler -o "$work/$name.graph.log" >/dev/null 2>&1 ) &
       graph=$!
     fi
+    local driver=""
+    if [ -n "${REC_AFTER:-}" ]; then
+      "$tools/dittley_sound_driver" "$work/$name.notes" "$@" &
+      driver=$!
+      sleep "$REC_AFTER"
+    fi
     "${rt20[@]}" "$tools/dittley_sound_recorder" "$work/$name.f32" "$work/$name.offset" 120 \
       2>"$work/$name.recorder.log" &
     local rec=$!
     for _ in $(seq 200); do [ -e "$work/$name.f32.started" ] && break; sleep 0.02; done
     sleep 0.3
-    "$tools/dittley_sound_driver" "$work/$name.notes" "$@" &
-    local driver=$! staller=""
+    if [ -z "$driver" ]; then
+      "$tools/dittley_sound_driver" "$work/$name.notes" "$@" &
+      driver=$!
+    fi
+    local staller=""
     if [ -n "${STALLS:-}" ]; then
       # shellcheck disable=SC2086  # four numbers
       "${rt30[@]}" "$tools/dittley_stall" "$driver" "$work/$name.notes.playing" $STALLS "$work/$name.stalls" &
@@ -91,8 +102,9 @@ if [ "${1:-}" = "--runs" ]; then
 
   record_and_play w20 "$(paris 13)" 13 667
   # The same passage a minute after the voice opened, as a user's first Play comes.
+  # (The driver plays some 61.5 s after it starts: it opens the voice, waits for it, and idles.)
   export DITTLEY_BENCH_IDLE_S=60
-  record_and_play idle60 "$(paris 13)" 13 667
+  REC_AFTER=58.5 record_and_play idle60 "$(paris 13)" 13 667
   unset DITTLEY_BENCH_IDLE_S
   record_and_play w15 "$(paris 9)" 19 667
   record_and_play w10 "$(paris 6)" 33 667

@@ -485,7 +485,6 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup) {
         // The voice open and idle a minute first, as between a program's start and its first Play:
         // a mapping that learnt a false clock rate meanwhile holds it through the passage.
         const Measured r = measure(dir, "idle60", false);
-        firstTone.add(latencyOf(r));
         set("1. rhythm, 20 wpm, the voice idle 60 s before: worst edge off the timeline", "<= 0.1 ms",
             r.ok ? fmt2("%.3f ms (%.0f tones)", r.rhythmMaxMs, r.matched) : "no recording",
             r.ok ? std::optional<bool>(r.rhythmMaxMs <= 0.1 && r.matched == r.expectedTones) : false);
