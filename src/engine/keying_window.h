@@ -46,6 +46,10 @@ struct KeyingWindow {
     // The same, but when nothing is pending it sleeps until the next event arrives: only an
     // event can end a pause, so the pause wait need not spin.
     virtual void yieldUntilEvent() = 0;
+    // The same, but the sleep ends after `timeout` ms too (it may return sooner, once what was
+    // pending is handled). The player watches this way, between a note handed over early and its
+    // moment, for what would take the note back.
+    virtual void yieldFor(platform::Millis timeout) = 0;
 };
 
 }  // namespace engine

@@ -17,10 +17,11 @@ constexpr char32_t kBlank = U' ';
 // voice's lead ahead of its notes: a wait ends that much before the next note is due, and the
 // note is handed over then, stamped with its own moment. So a hold-up of the player of up to
 // lead + slack moves nothing; after a longer one (a pause, a modal window) the timeline restarts
-// at the clock. The player yields that lead early too: everything a handler can change (Stop,
-// Pause, the text, the tone, the display) is decided before a character's first note is handed
-// over, so no note handed over is ever unwanted and none has to be taken back. Only the printing
-// waits for the character's own moment, so that the display keeps in step with the sound.
+// at the clock. The player yields that lead early too, and decides each character then; between
+// handing its first note over and its moment it watches for what a handler may change meanwhile
+// (Stop, Pause, the text, the tone, the speed), and takes the note back if anything did, as long
+// as the voice can still take it back whole. The printing waits for the character's own moment,
+// so that the display keeps in step with the sound.
 class Timeline {
 public:
     Timeline(platform::Clock& clock, platform::Millis slack, platform::Millis lead, const Timeline* outer)
@@ -39,6 +40,9 @@ public:
         return *m_deadline;
     }
 
+    std::optional<platform::Millis> soundUntil() const { return m_soundUntil; }
+    void takenBack(std::optional<platform::Millis> soundUntil) { m_soundUntil = soundUntil; }
+
     void handedOver(platform::Millis start, int counts, bool audible) {
         if (!audible) return;
         const platform::Millis end = start + static_cast<platform::Millis>(std::ceil(counts * platform::kMillisPerCount));
@@ -49,6 +53,24 @@ public:
     void waitFrom(platform::Millis start, platform::Millis wait) {
         idleUntil(start + wait - m_lead);
         m_deadline = start + wait;
+    }
+
+    // Until the voice can no longer take back a note due at `moment` (`withdrawBy` before it), yields
+    // and sleeps until an event comes or that time is up, and asks `changed` after each event. True
+    // when something changed in time; a note handed over at its moment, or to a voice that cannot
+    // take it back, is not watched.
+    template <typename Changed>
+    bool changedBefore(KeyingWindow& w, platform::Millis moment, platform::Millis withdrawBy, Changed changed) {
+        if (withdrawBy >= m_lead) return false;
+        const platform::Millis until = moment - withdrawBy;
+        for (;;) {
+            const std::int32_t remaining = ahead(until, m_clock.now());
+            if (remaining <= 0) return false;
+            w.yieldFor(static_cast<platform::Millis>(remaining));
+            // A handler that ran past that time leaves the note to sound: it applies from the next one.
+            if (ahead(until, m_clock.now()) <= 0) return false;
+            if (changed()) return true;
+        }
     }
 
     // Polls the clock without yielding until `moment`.
@@ -127,27 +149,38 @@ void PlayMorse(KeyingWindow& w) {
         ++i;
         w.yield();
 
-        int frequency = w.shared().ToneFrequency;
+        const int frequency = w.shared().ToneFrequency;
 
         // PlayText is read afresh: a handler in the yields above may have replaced it.
-        const std::u32string& text = w.shared().PlayText;
-        const char32_t character = i <= text.size() ? text[i - 1] : kBlank;
+        const auto characterAt = [&](std::size_t position) {
+            const std::u32string& text = w.shared().PlayText;
+            return position <= text.size() ? text[position - 1] : kBlank;
+        };
+        const char32_t character = characterAt(i);
         const std::string code = w.shared().codeTable.lookup(character);
+        // What a handler may change in the watch before the character's moment, against what
+        // it was decided from.
+        const auto characterChanged = [&](const Timing& decided) {
+            return w.stopRequested() || w.pauseRequested() || characterAt(i) != character ||
+                   w.shared().ToneFrequency != frequency || !(w.shared().timing == decided);
+        };
 
         // Shown at the character's moment, once its first note is handed over: no yield comes
         // between, so the line shown is the character that sounds.
-        const QString line = lineFor(character, code, w);
         bool shown = false;
         const auto show = [&](platform::Millis moment) {
             if (shown) return;
             shown = true;
             timeline.idleUntil(moment);
             if (w.outerHeight() - w.printY() < 3 * w.lineHeight()) w.clearPrint();
-            if (!line.isNull()) w.printLine(line);
+            if (const QString line = lineFor(character, code, w); !line.isNull()) w.printLine(line);
         };
 
-        for (const char element : code) {
-            const Timing& t = w.shared().timing;  // a speed change applies from the next element
+        int hz = frequency;
+        bool takenBack = false;
+        for (std::size_t j = 0; j < code.size() && !takenBack;) {
+            const Timing t = w.shared().timing;  // a speed change applies from the next element
+            const char element = code[j];
             int length = t.RestLength;
             int wait = t.RestWait;
             if (element == '.') {
@@ -157,15 +190,31 @@ void PlayMorse(KeyingWindow& w) {
                 length = t.DashLength;
                 wait = t.DashWait;
             } else {
-                frequency = 1;  // a rest is an inaudible 1-hertz note until the next character
+                hz = 1;  // a rest is an inaudible 1-hertz note until the next character
             }
-            w.voice().setVoiceSound(kVoice, static_cast<std::uint32_t>(frequency) << 16, length);
+            const auto soundBefore = timeline.soundUntil();
+            w.voice().setVoiceSound(kVoice, static_cast<std::uint32_t>(hz) << 16, length);
             const platform::Millis start = timeline.begin();
             w.voice().startSound(start);
-            timeline.handedOver(start, length, frequency != 1);
+            timeline.handedOver(start, length, hz != 1);
+            // The character's first note goes back for any change; a later one only for a new speed.
+            const bool changed = timeline.changedBefore(w, start, w.voice().withdrawBy(), [&] {
+                return shown ? !(w.shared().timing == t) : characterChanged(t);
+            });
+            if (changed) {
+                w.voice().withdraw(start);
+                timeline.takenBack(soundBefore);
+                takenBack = !shown;  // the character is decided again from its start
+                continue;            // or the element, at the new speed
+            }
             show(start);
             timeline.waitFrom(start, static_cast<platform::Millis>(wait));
             w.yield();
+            ++j;
+        }
+        if (takenBack) {
+            --i;
+            continue;
         }
         const platform::Millis gap = timeline.begin();
         show(gap);  // a character without a code: only its letter wait

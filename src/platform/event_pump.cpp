@@ -1,6 +1,7 @@
 #include "platform/event_pump.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace platform {
 
@@ -11,6 +12,17 @@ void pumpEvents() {
 
 void pumpEventsOrWait() {
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void pumpEventsFor(int ms) {
+    QCoreApplication::sendPostedEvents();
+    // The timer's own event ends the wait when nothing else comes first. One of its own per call:
+    // a handler run here may start a playback that waits the same way.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(ms);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 

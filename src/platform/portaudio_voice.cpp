@@ -214,7 +214,10 @@ int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStr
             // callback, goes out `lead` later, and its rise begins half a ramp before its start.
             const double pipelineMs =
                 1000.0 * (maxLead + bufferSeconds) + ToneSynth::kRampMs / 2 + kSchedulingMarginMs;
-            settle(pipelineMs + kSlackMs, kSlackMs, 1000.0 * maxLead);
+            // A note waits in the synthesizer until the callback that renders its rise, which for
+            // one handed over at its stamp plus the slack is still to come: taking it back at its
+            // stamp or before takes it whole.
+            settle(pipelineMs + kSlackMs, kSlackMs, 1000.0 * maxLead, kLeadMs, 0);
         }
     }
 
@@ -223,6 +226,11 @@ int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStr
         Message m;
         while (queue.pop(m)) {
             const double start = tl.sampleAt(stampSeconds(m.at, now) + delay);
+            if (m.withdraw) {
+                // The notes before lie a rest or more earlier; one moved late by its lateness only later.
+                Counters::add(counters.withdrawn, s.dropFrom(start - s.sampleRate() / 1000.0));
+                continue;
+            }
             if (!s.schedule(start, m.note)) Counters::add(counters.dropped);
             tl.holdUntil(start + m.note.seconds * s.sampleRate());
             Counters::add(counters.notes);

@@ -196,6 +196,18 @@ struct PulseVoice::Engine : EngineCore {
     std::int64_t earliestRewritable(double played, double now) const;
     double firstOpen(double played, double now) const;
     void place(const Message& m, double now, double played);
+    void withdraw(Millis from, double now, double played);
+    // The notes placed lately, with what the voice knew of its passage before each: taking a note
+    // back puts that back too. The player takes back only notes handed over within its lead.
+    struct Placed {
+        Millis at = 0;
+        double start = 0;
+        std::int64_t notesUntil = 0;
+        double tonesUntil = 0;
+        double shift = 0;
+    };
+    std::array<Placed, 64> placed{};
+    std::size_t placedCount = 0;  // the most recent ones, oldest first, at placed[0..placedCount)
     void renderTo(std::int64_t end, std::int64_t sendFrom = 0);
     void write(std::int64_t from, std::size_t frames, std::int64_t sendFrom);
     void fail();
@@ -413,6 +425,7 @@ void PulseVoice::Engine::resetPosition() {
     leadMax = 0;
     leadReports = 0;
     leadResyncs = 0;
+    placedCount = 0;
 }
 
 void PulseVoice::Engine::onContext(pa_context* c, void* self) {
@@ -608,10 +621,17 @@ void PulseVoice::Engine::service() {
     // The client library's smoothing of the position takes its rate from the first reports and
     // settles over about a second; a mapping taken earlier drifts off it in the first passage.
     if (!ready.load(std::memory_order_relaxed) && leadKnown() && now - startedAt >= kSettleSeconds)
-        settle(delayMs(), kSlackMs, leadMs(), kLeadMs + static_cast<Millis>(std::ceil(pullMs())));
+        // A note handed over early lies, before its stamp, at least its time to go beyond the first
+        // sample still open to change, less the quantum a play's first tone may have moved the play
+        // sooner: taken back pullMs() before its stamp, it goes whole, with the wake-up to spare.
+        settle(delayMs(), kSlackMs, leadMs(), kLeadMs + static_cast<Millis>(std::ceil(pullMs())),
+               static_cast<Millis>(std::ceil(pullMs())));
     if (ready.load(std::memory_order_relaxed)) {
         Message m;
-        while (queue.pop(m)) place(m, now, *played);
+        while (queue.pop(m)) {
+            if (m.withdraw) withdraw(m.at, now, *played);
+            else place(m, now, *played);
+        }
     } else if (tries.load(std::memory_order_relaxed) > 1) {
         // Notes given while a new server's stream settles are past their moment by then.
         Message m;
@@ -629,6 +649,7 @@ void PulseVoice::Engine::service() {
 void PulseVoice::Engine::place(const Message& m, double now, double played) {
     // A shift holds until a silence longer than any within a play (a word space at 5 wpm is 1.7 s).
     if (played >= tonesUntil + DacTimeline::kHoldSeconds * kSampleRate) shift = 0;
+    const double before = shift;
     const double delay = totalDelayMs.load(std::memory_order_relaxed) / 1000.0;
     const double due = stampSeconds(m.at, now);
     const double nominal = timeline.sampleAt(due + delay);
@@ -661,6 +682,11 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
         start = open + halfRamp;
     }
     Counters::add(counters.notes);
+    if (placedCount == placed.size()) {
+        std::move(placed.begin() + 1, placed.end(), placed.begin());
+        --placedCount;
+    }
+    placed[placedCount++] = Placed{m.at, start, notesUntil, tonesUntil, before};
     // While notes are due the queue is kept full against stalls of this program.
     const double end = start + m.note.seconds * kSampleRate;
     notesUntil = std::max(notesUntil, static_cast<std::int64_t>(end));
@@ -694,6 +720,48 @@ void PulseVoice::Engine::place(const Message& m, double now, double played) {
     Counters::add(counters.rewrites);
     written = blockStart;
     renderTo(until, rise);
+}
+
+// The player asks for notes back only while their rise is still ahead of what the server may
+// have read (withdrawBy), so they go as they came: the queue is rendered again from the block
+// the first one's rise falls in, without them.
+void PulseVoice::Engine::withdraw(Millis from, double now, double played) {
+    std::size_t k = 0;
+    while (k < placedCount && static_cast<std::int32_t>(placed[k].at - from) < 0) ++k;
+    const double halfRamp = synth.rampSamples() / 2;
+    const auto open = static_cast<double>(earliestRewritable(played, now));
+    // One that has begun to sound is left whole: a tone cut short would be heard as a click.
+    while (k < placedCount && std::floor(placed[k].start - halfRamp) < open) {
+        Counters::add(counters.keptBack);
+        ++k;
+    }
+    if (k == placedCount) return;
+    const Placed& first = placed[k];
+    const auto rise = static_cast<std::int64_t>(std::floor(first.start - halfRamp));
+    // A note's start lies at least a rest past the one before it: half a sample tells them apart.
+    const double cut = first.start - 0.5;
+    if (rise >= written) {
+        synth.dropFrom(cut);
+    } else {
+        const std::int64_t blockStart = rise / kBlock * kBlock;
+        const ToneSynth& there = checkpoints[static_cast<std::size_t>(blockStart / kBlock) % kCheckpoints];
+        if (there.position() != blockStart) {  // never kept that far back: leave it as it is
+            Counters::add(counters.keptBack, placedCount - k);
+            placedCount = k;
+            return;
+        }
+        const std::int64_t until =
+            std::min(written, static_cast<std::int64_t>(played + kAheadMs * kSampleRate / 1000.0));
+        synth = there;
+        synth.dropFrom(cut);
+        written = blockStart;
+        renderTo(until, rise);
+    }
+    Counters::add(counters.withdrawn, placedCount - k);
+    notesUntil = first.notesUntil;
+    tonesUntil = first.tonesUntil;
+    shift = first.shift;
+    placedCount = k;
 }
 
 void PulseVoice::Engine::renderTo(std::int64_t end, std::int64_t sendFrom) {

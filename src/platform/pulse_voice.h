@@ -14,9 +14,11 @@ namespace platform {
 // the queue that the server has not taken yet, from the note's rise on; one handed over early
 // lands some 65 ms out, still inside the queue, so it too goes in by rewriting. The samples come
 // from the same tone synthesizer as everywhere, on the client library's own thread; the UI thread
-// only enqueues a note and wakes that thread. Without a server open() fails at once, and every call is silent. A
-// server that ran and went away (restarted, crashed) is looked for again once a second in the
-// background; meanwhile every call is silent, and once it is back notes sound again.
+// only enqueues a note and wakes that thread. A note handed over early and no longer wanted is
+// taken back the same way: the queue is rendered again without it. Without a server open() fails
+// at once, and every call is silent. A server that ran and went away (restarted, crashed) is
+// looked for again once a second in the background; meanwhile every call is silent, and once it
+// is back notes sound again.
 class PulseVoice final : public StreamVoice {
 public:
     PulseVoice();

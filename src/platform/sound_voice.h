@@ -22,6 +22,13 @@ struct SoundVoice {
     // then. A player that keeps this far ahead of its notes rides out a stall of itself that long
     // (plus the playout delay) unheard. 0: the voice wants each note at its moment.
     virtual Millis leadTime() const { return 0; }
+    // Takes back every note handed over whose stamp is at or after `from` (the stamp of the first
+    // one no longer wanted): a note handed over early for a character that a Stop, a Pause or a
+    // change then took away. The player asks no later than withdrawBy() before that stamp.
+    virtual void withdraw(Millis from) { static_cast<void>(from); }
+    // How long before its stamp a note handed over early can still be taken back whole. A voice
+    // that cannot take notes back says its whole lead, so the player never needs to.
+    virtual Millis withdrawBy() const { return leadTime(); }
 };
 
 constexpr double kMillisPerCount = 3.0;

@@ -43,6 +43,10 @@ Millis SystemVoice::playoutDelay() const {
 
 Millis SystemVoice::leadTime() const { return m_direct ? m_device.leadTime() : m_server.leadTime(); }
 
+void SystemVoice::withdraw(Millis from) { current().withdraw(from); }
+
+Millis SystemVoice::withdrawBy() const { return m_direct ? m_device.withdrawBy() : m_server.withdrawBy(); }
+
 std::unique_ptr<SoundVoice> makeSystemVoice() { return std::make_unique<SystemVoice>(); }
 
 }  // namespace platform

@@ -20,6 +20,8 @@ public:
     void close() override;
     Millis playoutDelay() const override;
     Millis leadTime() const override;
+    void withdraw(Millis from) override;
+    Millis withdrawBy() const override;
 
     bool usesServer() const { return !m_direct; }
 

@@ -45,6 +45,15 @@ bool ToneSynth::schedule(double startSample, const Note& note) {
     return true;
 }
 
+std::size_t ToneSynth::dropFrom(double startSample) {
+    // The queue is in order of start: the notes taken are its tail.
+    std::size_t kept = 0;
+    while (kept < m_size && m_queue[(m_head + kept) % kCapacity].start < startSample) ++kept;
+    const std::size_t taken = m_size - kept;
+    m_size = kept;
+    return taken;
+}
+
 // The same envelope as keyingEnvelope, sample for sample, without its cosines outside the ramps:
 // it runs for every sample rendered, and most samples are silence or a tone's plateau.
 double ToneSynth::gainOf(const Queued& n, double t) const {

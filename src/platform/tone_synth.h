@@ -28,6 +28,10 @@ public:
     // start as soon as it can, whole. Returns false when the queue is full and the note was dropped.
     bool schedule(double startSample, const Note& note);
 
+    // Takes every queued note that starts at or after `startSample` back out of the queue; notes
+    // that have begun to sound stay. Returns how many were taken.
+    std::size_t dropFrom(double startSample);
+
     void render(float* out, std::size_t frames);
 
     std::int64_t position() const { return m_pos; }  // timeline index of the next sample rendered

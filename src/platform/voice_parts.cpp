@@ -42,6 +42,17 @@ void StreamVoice::startSound(Millis at) {
     noteQueued();
 }
 
+void StreamVoice::withdraw(Millis from) {
+    voice_parts::EngineCore* c = core();
+    if (c == nullptr || failed()) return;
+    // In order with the notes: it reaches the audio side after every note handed over before it.
+    if (!c->queue.push(voice_parts::Message{from, Note{}, true})) {
+        voice_parts::Counters::add(c->counters.dropped);
+        return;
+    }
+    noteQueued();
+}
+
 bool StreamVoice::waitUntilReady(std::chrono::milliseconds timeout) {
     const voice_parts::EngineCore* c = core();
     if (c == nullptr) return false;
@@ -62,6 +73,12 @@ Millis StreamVoice::leadTime() const {
     const voice_parts::EngineCore* c = core();
     if (failed() || c == nullptr) return 0;
     return c->leadMs.load(std::memory_order_relaxed);
+}
+
+Millis StreamVoice::withdrawBy() const {
+    const voice_parts::EngineCore* c = core();
+    if (failed() || c == nullptr) return 0;
+    return c->withdrawMs.load(std::memory_order_relaxed);
 }
 
 double StreamVoice::totalDelayMs() const {

@@ -30,10 +30,11 @@ inline double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A note on its way to the audio thread.
+// A note on its way to the audio thread, or the word to take back the notes from `at` on.
 struct Message {
     Millis at;
     Note note;
+    bool withdraw = false;
 };
 
 // Stamps are 32-bit milliseconds that wrap: the steady-clock second a stamp means, unwrapped
@@ -45,7 +46,8 @@ inline double stampSeconds(Millis at, double now) {
 
 // Published by the audio thread, read by anyone.
 struct Counters {
-    std::atomic<std::uint64_t> notes{0}, late{0}, dropped{0}, callbacks{0}, underflows{0}, rewrites{0}, shifts{0};
+    std::atomic<std::uint64_t> notes{0}, late{0}, dropped{0}, callbacks{0}, underflows{0}, rewrites{0}, shifts{0},
+        withdrawn{0}, keptBack{0};
     std::atomic<int> resyncs{0};
     std::atomic<double> outputLatencyMs{0};
 
@@ -59,6 +61,8 @@ struct Counters {
         st.underflows = underflows.load();
         st.rewrites = rewrites.load();
         st.shifts = shifts.load();
+        st.withdrawn = withdrawn.load();
+        st.keptBack = keptBack.load();
         st.resyncs = resyncs.load();
         st.outputLatencyMs = outputLatencyMs.load();
         return st;
@@ -75,13 +79,16 @@ struct EngineCore {
     std::atomic<double> totalDelayMs{kDelayBeforeReadyMs};
     std::atomic<Millis> slackMs{kSlackBeforeReady};
     std::atomic<Millis> leadMs{kLeadMs};
+    std::atomic<Millis> withdrawMs{kLeadMs};  // until settled, no note is taken back
 
     // The audio thread knows its path now: from here on a note sounds `totalMs` after its stamp,
-    // and may come `slack` late, or `lead` early.
-    void settle(double totalMs, double slack, double outputLatencyMs, Millis lead = kLeadMs) {
+    // and may come `slack` late, or `lead` early; one handed over early can be taken back up to
+    // `withdrawBy` before its stamp.
+    void settle(double totalMs, double slack, double outputLatencyMs, Millis lead, Millis withdrawBy) {
         totalDelayMs.store(totalMs, std::memory_order_relaxed);
         slackMs.store(static_cast<Millis>(slack), std::memory_order_relaxed);
         leadMs.store(lead, std::memory_order_relaxed);
+        withdrawMs.store(withdrawBy, std::memory_order_relaxed);
         counters.outputLatencyMs.store(outputLatencyMs, std::memory_order_relaxed);
         ready.store(true, std::memory_order_release);
         wasReady.store(true);
@@ -108,6 +115,8 @@ public:
     void startSound(Millis at) final;
     Millis playoutDelay() const final;
     Millis leadTime() const final;
+    void withdraw(Millis from) final;
+    Millis withdrawBy() const final;
     virtual bool failed() const = 0;  // every call is silent
 
     // For measurements and tests.

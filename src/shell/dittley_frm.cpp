@@ -459,7 +459,9 @@ bool DittleyFrm::eventFilter(QObject* watched, QEvent* event) {
 // The play-control requests are button states and nothing else, so a playback and the handlers
 // that steer it share no other state: a stop stands while Playit is enabled (as when nothing
 // plays), a pause while PauseMessage is disabled, with Continue lit.
-// The player yields after every element and while paused, and any handler may run there. Stop,
+// The player yields after every element and while paused, and watches the event loop between a
+// note handed over early and its moment (it takes the note back when a handler changed what the
+// note was decided from); any handler may run there. Stop,
 // Pause and Continue change only the requests; an edit of the message box or a send test replaces
 // PlayText, which the player reads afresh for each character; a speed applies from the next
 // element, a tone and the display menus from the next character. Play File and Receive may start
@@ -506,6 +508,7 @@ int DittleyFrm::printY() const { return surface->printY(); }
 int DittleyFrm::lineHeight() const { return surface->lineHeight(); }
 void DittleyFrm::yield() { platform::pumpEvents(); }
 void DittleyFrm::yieldUntilEvent() { platform::pumpEventsOrWait(); }
+void DittleyFrm::yieldFor(platform::Millis timeout) { platform::pumpEventsFor(static_cast<int>(timeout)); }
 
 // --- practice::MainWindowPort ---
 

@@ -140,6 +140,7 @@ public:
     platform::SoundVoice& voice() override { return *m_platform.voice; }
     void yield() override;
     void yieldUntilEvent() override;
+    void yieldFor(platform::Millis timeout) override;
 
     // practice::MainWindowPort
     QString evalCaption() const override;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/play_morse.h"
 #include "support/fake_keying_window.h"
 
@@ -228,6 +232,20 @@ std::size_t notesOf(const QStringList& printed, const engine::CodeTable& table) 
     return n;
 }
 
+// A text file's pause, continued at its first yield; what had sounded and what was shown then.
+struct PauseSeen {
+    std::size_t notes = 0, lines = 0;
+};
+void continueWhenPaused(FakeKeyingWindow& w, PauseSeen& seen) {
+    w.status = engine::kPlayingTextFile;  // turns to "Paused" once the player waits
+    w.everyYield([&w, &seen] {
+        if (w.status != engine::kPaused) return;
+        seen.notes = w.fakeVoice.notes.size();
+        seen.lines = notesOf(w.printed, w.values.codeTable);
+        w.pressContinue();
+    });
+}
+
 TEST(PlayMorseAhead, NotesAreHandedOverALeadEarlyStampedWithTheirOwnMoments) {
     Ahead w{"PARIS"};
     engine::PlayMorse(w);
@@ -327,17 +345,11 @@ TEST(PlayMorseAhead, AfterAStopOrPauseTheNotesHandedOverAreThoseOfThePrintedChar
         }
         {
             Ahead w{text};
-            w.status = engine::kPlayingTextFile;  // turns to "Paused" once the player waits
-            std::size_t notesWhilePaused = 0, linesWhilePaused = 0;
+            PauseSeen paused;
+            continueWhenPaused(w, paused);
             w.atYield(n, [&] { w.pressPause(); });
-            w.everyYield([&] {
-                if (w.status != engine::kPaused) return;
-                notesWhilePaused = w.fakeVoice.notes.size();
-                linesWhilePaused = notesOf(w.printed, w.values.codeTable);
-                w.pressContinue();
-            });
             engine::PlayMorse(w);
-            EXPECT_EQ(notesWhilePaused, linesWhilePaused) << "Pause at yield " << n;
+            EXPECT_EQ(paused.notes, paused.lines) << "Pause at yield " << n;
             EXPECT_EQ(w.fakeVoice.notes.size(), probe.fakeVoice.notes.size()) << "Pause at yield " << n;  // none lost
         }
     }
@@ -369,6 +381,135 @@ TEST(PlayMorseAhead, ARunStartedInAYieldBeginsAfterTheToneStillSounding) {
     EXPECT_EQ(w.fakeVoice.notes[0], (fakes::Note{667, 13, 0}));
     EXPECT_EQ(w.fakeVoice.notes[1].hz, 667);
     EXPECT_GE(w.fakeVoice.notes[1].at, 39u);  // not on top of the dot (13 counts: 39 ms)
+}
+
+}  // namespace
+
+// A voice that can take notes back: between a note handed over early and its moment the player
+// watches for what a handler changes, and takes the note back when that is in time.
+namespace {
+
+constexpr platform::Millis kTakeBack = 10;
+
+struct Watched : Ahead {
+    explicit Watched(const QString& text) : Ahead(text) { fakeVoice.takeBackBy = kTakeBack; }
+};
+
+struct Sounded {
+    int hz, counts;
+    friend bool operator==(const Sounded&, const Sounded&) = default;
+};
+std::vector<Sounded> withoutStamps(const Notes& notes) {
+    std::vector<Sounded> out;
+    for (const auto& n : notes) out.push_back({n.hz, n.counts});
+    return out;
+}
+
+void expectEveryWithdrawalInTime(const fakes::FakeVoice& v, const std::string& where) {
+    for (const auto& wd : v.withdrawals)
+        EXPECT_GE(static_cast<std::int32_t>(wd.from - wd.calledAt), static_cast<std::int32_t>(kTakeBack)) << where;
+}
+
+TEST(PlayMorseWatch, AStopOrPauseInTheWatchTakesBackOnlyACharacterNotYetShown) {
+    const QString text = "PARIS MORSE";
+    Watched probe{text};
+    engine::PlayMorse(probe);
+    // Every note but the first is handed over early and watched once, asleep until its time.
+    ASSERT_EQ(probe.watches, static_cast<int>(probe.fakeVoice.notes.size()) - 1);
+    EXPECT_TRUE(probe.fakeVoice.withdrawals.empty());
+    for (int n = 1; n <= probe.watches; ++n) {
+        const std::string where = "watch " + std::to_string(n);
+        {
+            Watched w{text};
+            std::size_t handed = 0;
+            QStringList shown;
+            w.atWatch(n, [&] {
+                handed = w.fakeVoice.notes.size();
+                shown = w.printed;
+                w.pressStop();
+            });
+            engine::PlayMorse(w);
+            // A character's first note not shown yet goes back; a later note of one shown stays,
+            // and that character finishes.
+            const bool firstOfACharacter = notesOf(shown, w.values.codeTable) < handed;
+            EXPECT_EQ(w.fakeVoice.withdrawals.size(), firstOfACharacter ? 1u : 0u) << where;
+            EXPECT_EQ(w.printed, shown) << where;
+            EXPECT_EQ(w.fakeVoice.notes.size(), notesOf(w.printed, w.values.codeTable)) << where;
+            EXPECT_EQ(w.fakeVoice.notes.size(), firstOfACharacter ? handed - 1 : notesOf(shown, w.values.codeTable)) << where;
+            expectEveryWithdrawalInTime(w.fakeVoice, where);
+        }
+        {
+            Watched w{text};
+            PauseSeen paused;
+            continueWhenPaused(w, paused);
+            w.atWatch(n, [&] { w.pressPause(); });
+            engine::PlayMorse(w);
+            EXPECT_EQ(paused.notes, paused.lines) << where;
+            // Each character sounds once: none lost to the pause, none twice.
+            EXPECT_EQ(withoutStamps(w.fakeVoice.notes), withoutStamps(probe.fakeVoice.notes)) << where;
+            expectEveryWithdrawalInTime(w.fakeVoice, where);
+        }
+    }
+}
+
+TEST(PlayMorseWatch, AChangeInTheWatchAppliesAsIfThePlayerHadNoLead) {
+    // A voice without a lead sees a change made at the start of a character (yield 4, the first
+    // after the first E's letter wait) in that character, and a speed change made after an element
+    // (yield 3, after A's dot) in the next element. With a lead, that change comes in the watch of
+    // that character's or element's note (watch 1), which is then taken back and handed over anew.
+    const auto slower = [](FakeKeyingWindow& w) { w.values.timing = engine::Timing::fromDotLength(33); };
+    const auto lowTone = [](FakeKeyingWindow& w) { w.values.ToneFrequency = 333; };
+    struct Case {
+        const char* name;
+        const char* text;
+        int onTimeYield;
+        std::function<void(FakeKeyingWindow&)> change;
+        std::size_t withdrawals;
+    };
+    const Case cases[] = {
+        {"text edit", "EEEE", 4, [](FakeKeyingWindow& w) { w.values.PlayText = U"ETM"; }, 1},
+        {"tone", "EEEE", 4, lowTone, 1},
+        {"speed, next character", "EEEE", 4, slower, 1},
+        {"speed, next element", "AA", 3, slower, 1},
+        {"tone within a character", "AA", 3, lowTone, 0},
+        {"display", "EEEE", 4, [](FakeKeyingWindow& w) { w.letters = false; w.code = true; }, 0},
+    };
+    for (const auto& c : cases) {
+        FakeKeyingWindow onTime{c.text};
+        onTime.values.timing = engine::Timing::fromDotLength(kDot20);
+        onTime.values.ToneFrequency = 667;
+        onTime.code = false;
+        onTime.atYield(c.onTimeYield, [&] { c.change(onTime); });
+        engine::PlayMorse(onTime);
+
+        Watched w{c.text};
+        w.atWatch(1, [&] { c.change(w); });
+        engine::PlayMorse(w);
+        EXPECT_EQ(w.fakeVoice.notes, onTime.fakeVoice.notes) << c.name;
+        EXPECT_EQ(w.printed, onTime.printed) << c.name;
+        EXPECT_EQ(w.fakeVoice.withdrawals.size(), c.withdrawals) << c.name;
+        expectEveryWithdrawalInTime(w.fakeVoice, c.name);
+    }
+}
+
+TEST(PlayMorseWatch, AHandlerThatRunsPastTheWatchLeavesTheCharacterToSound) {
+    // Stop pressed in the watch of the second E, handed over a lead before its moment, by a handler
+    // that takes some time. Returning before the voice's time to take the E back, it takes the E
+    // back; returning at that time or later, it leaves the E to sound and show, and the playback
+    // ends after it.
+    for (const platform::Millis handler : {kLead - kTakeBack - 1, kLead - kTakeBack, kLead + 20}) {
+        Watched w{"EEEE"};
+        w.atWatch(1, [&] {
+            w.pressStop();
+            w.fakeClock.t += handler;
+        });
+        engine::PlayMorse(w);
+        const bool inTime = handler < kLead - kTakeBack;
+        EXPECT_EQ(w.fakeVoice.withdrawals.size(), inTime ? 1u : 0u) << handler;
+        EXPECT_EQ(w.printed, inTime ? QStringList{"E"} : (QStringList{"E", "E"})) << handler;
+        EXPECT_EQ(w.fakeVoice.notes.size(), inTime ? 1u : 2u) << handler;
+        expectEveryWithdrawalInTime(w.fakeVoice, std::to_string(handler));
+    }
 }
 
 }  // namespace

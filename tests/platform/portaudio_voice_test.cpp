@@ -12,4 +12,8 @@ TEST(PortAudioVoice, APassageDecodesBackWithItsElementLengths) {
     voice_checks::expectPassageDecodesBack<platform::PortAudioVoice>();
 }
 
+TEST(PortAudioVoice, NotesTakenBackLeaveNoTrace) {
+    voice_checks::expectNotesTakenBackLeaveNoTrace<platform::PortAudioVoice>();
+}
+
 }  // namespace

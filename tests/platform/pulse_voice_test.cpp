@@ -23,6 +23,10 @@ TEST(PulseVoice, AStallBeforeANoteAfterAWordSpaceMovesNothing) {
     voice_checks::expectAStallBeforeANoteAfterAWordSpaceMovesNothing<platform::PulseVoice>();
 }
 
+TEST(PulseVoice, NotesTakenBackLeaveNoTrace) {
+    voice_checks::expectNotesTakenBackLeaveNoTrace<platform::PulseVoice>();
+}
+
 TEST(PulseVoice, ANoteSoundsSoonAfterItsStampWhileMuchStaysQueued) {
     platform::PulseVoice voice;
     voice.open();

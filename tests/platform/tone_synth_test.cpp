@@ -146,4 +146,24 @@ TEST(ToneSynth, ALateNoteSoundsWholeFromNowAndIsCounted) {
     EXPECT_LT(errorAgainstIdeal(x, 667, phase, start, end, 0, x.size()), 1e-5);
 }
 
+TEST(ToneSynth, NotesDroppedFromAStartOnLeaveTheSoundAsIfNeverQueued) {
+    // Three dots; the queue is cut at the second one's start, once before anything rendered and
+    // once while the first one sounds: the output is the first dot alone, sample for sample.
+    const double gap = 78 * kSamplesPerMs;
+    const std::vector<Scheduled> dots{{500, 667, 13}, {500 + gap, 667, 13}, {500 + 2 * gap, 667, 13}};
+    const auto alone = render({dots[0]}, 16000, 480);
+    for (const std::size_t renderedFirst : {std::size_t{0}, std::size_t{1200}}) {
+        ToneSynth synth(kRate);
+        for (const auto& n : dots) synth.schedule(n.start, note(n.hz, n.counts));
+        std::vector<float> x(16000);
+        synth.render(x.data(), renderedFirst);
+        EXPECT_EQ(synth.dropFrom(dots[1].start - 0.5), 2u);
+        if (renderedFirst > 0) {
+            EXPECT_EQ(synth.dropFrom(dots[0].start - 0.5), 0u) << "a note that sounds stays";
+        }
+        synth.render(x.data() + renderedFirst, x.size() - renderedFirst);
+        EXPECT_EQ(x, alone) << renderedFirst;
+    }
+}
+
 }  // namespace

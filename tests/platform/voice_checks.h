@@ -150,6 +150,54 @@ void expectAStallBeforeANoteAfterAWordSpaceMovesNothing() {
     });
 }
 
+// Notes the player takes back, in the watch before a character's moment, leave no trace: an edit
+// that turns the second E into a T, and a Stop before the fourth character. What is heard is what
+// was printed, every tone whole, and the T keeps the E's place in the rhythm.
+template <typename Voice>
+void expectNotesTakenBackLeaveNoTrace() {
+    server_takes::takeAgainWhenTheServerMissed({}, [] {
+        Voice voice;
+        voice.open();
+        ASSERT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
+        ASSERT_LT(voice.withdrawBy(), voice.leadTime());
+        MonitorRecording recording;
+        ASSERT_TRUE(recording.start(3.0));
+        RealKeyingWindow w("EEEEEE", voice);
+        w.code = false;
+        // Watches: the second E's dot (1), the T's dash that replaced it (2), the I's dots (3, 4),
+        // the fourth character's first note (5).
+        w.atWatch(1, [&] { w.values.PlayText = U"ETIEEE"; });
+        w.atWatch(5, [&] { w.pressStop(); });
+        engine::PlayMorse(w);
+        const Heard heard = listen(recording.finish());
+        const platform::VoiceStats stats = voice.stats();
+        voice.close();
+
+        EXPECT_EQ(w.printed, (QStringList{"E", "T", "I"}));
+        ASSERT_EQ(w.recorder.withdrawals.size(), 2u);
+        for (const auto& wd : w.recorder.withdrawals) {
+            const double earlyMs = (platform::voice_parts::stampSeconds(wd.from, wd.calledAt) - wd.calledAt) * 1000;
+            EXPECT_GE(earlyMs, voice.withdrawBy() - 1.0);  // the clock counts whole milliseconds
+        }
+        EXPECT_EQ(stats.withdrawn, 2u);
+        EXPECT_EQ(stats.keptBack, 0u);
+        EXPECT_EQ(stats.late, 0u);
+        EXPECT_EQ(stats.underflows, 0u);
+        const auto kept = w.recorder.kept();
+        ASSERT_EQ(kept.size(), 4u);
+        EXPECT_EQ(bench::decode(heard.tones), "ETI");
+        ASSERT_EQ(heard.tones.size(), kept.size());
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            const auto& tone = heard.tones[k];
+            EXPECT_NEAR((tone.off - tone.on) / kRate * 1000, kept[k].counts * 3.0, kLengthToleranceMs) << "tone " << k;
+            EXPECT_NEAR(tone.rise / kRate * 1000, kEdgeMs, 0.5) << "rise of tone " << k;
+            EXPECT_NEAR(tone.fall / kRate * 1000, kEdgeMs, 0.5) << "fall of tone " << k;
+            const double heardMs = (tone.on - heard.tones[0].on) / kRate * 1000;
+            EXPECT_NEAR(heardMs, static_cast<double>(kept[k].at - kept[0].at), 0.1) << "onset of tone " << k;
+        }
+    });
+}
+
 // The sound server goes away in the middle of a playback: the player keeps its time and its
 // yields, and closing the voice afterwards is quick.
 template <typename Voice>

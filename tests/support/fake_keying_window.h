@@ -39,7 +39,11 @@ public:
     int yields = 0;       // both kinds, counted together: the scripted actions fire at either
     int eventWaits = 0;   // of them, the yields that sleep until an event
 
+    int watches = 0;      // the yields with a time limit, counted apart: the player's watches
     void atYield(int n, std::function<void()> action) { m_actions[n] = std::move(action); }
+    // Run at the player's n-th watch. A watch without an action sleeps out its time; one with an
+    // action returns when the action is done, as a real one does when an event comes.
+    void atWatch(int n, std::function<void()> action) { m_watchActions[n] = std::move(action); }
     void everyYield(std::function<void()> action) { m_every = std::move(action); }
 
     bool stopRequested() const override { return playit; }
@@ -80,6 +84,16 @@ public:
         ++eventWaits;
         yield();
     }
+    void yieldFor(platform::Millis timeout) override {
+        ++watches;
+        if (auto it = m_watchActions.find(watches); it != m_watchActions.end()) {
+            auto action = std::move(it->second);
+            m_watchActions.erase(it);
+            action();
+            return;
+        }
+        clock().idle(timeout);
+    }
 
     // The play-control signals as the Stop, Pause and Continue buttons set them.
     void pressStop() { playit = true; pause = false; }
@@ -88,6 +102,7 @@ public:
 
 private:
     std::map<int, std::function<void()>> m_actions;
+    std::map<int, std::function<void()>> m_watchActions;
     std::function<void()> m_every;
 };
 

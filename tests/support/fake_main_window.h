@@ -113,6 +113,7 @@ public:
     platform::SoundVoice& voice() override { return FakeKeyingWindow::voice(); }
     void yield() override { FakeKeyingWindow::yield(); }
     void yieldUntilEvent() override { FakeKeyingWindow::yieldUntilEvent(); }
+    void yieldFor(platform::Millis timeout) override { FakeKeyingWindow::yieldFor(timeout); }
 };
 
 }  // namespace fakes

@@ -2,6 +2,7 @@
 // Fakes of the platform interfaces: a clock that jumps to each deadline instead of sleeping,
 // and a voice that records what it was asked to sound.
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -55,6 +56,21 @@ public:
     void close() override { ++closes; }
     platform::Millis playoutDelay() const override { return delay; }
     platform::Millis leadTime() const override { return lead; }
+    // Takes the notes back out of `notes` (and their hand-over times out of `handedAt`): `notes`
+    // is what sounds. Each call is kept, with the clock's reading.
+    void withdraw(platform::Millis from) override {
+        std::size_t k = 0;
+        while (k < notes.size() && static_cast<std::int32_t>(notes[k].at - from) < 0) ++k;
+        notes.resize(k);
+        if (handedAt.size() > k) handedAt.resize(k);
+        withdrawals.push_back({from, clock != nullptr ? clock->now() : 0});
+    }
+    platform::Millis withdrawBy() const override { return takeBackBy ? *takeBackBy : lead; }
+    std::optional<platform::Millis> takeBackBy;  // unset: like a voice that cannot take notes back
+    struct Withdrawal {
+        platform::Millis from, calledAt;
+    };
+    std::vector<Withdrawal> withdrawals;
 
 private:
     int m_voice = 0;

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "platform/event_pump.h"
+
+namespace {
+
+// The player watches the event loop this way before a note's moment: it must neither return at
+// once when nothing comes (a spin) nor sleep through an event (a Stop seen late).
+TEST(EventPump, AWaitWithATimeLimitSleepsItOutOrEndsWithTheFirstEvent) {
+    platform::pumpEvents();  // what start-up left pending
+    QElapsedTimer clock;
+    clock.start();
+    platform::pumpEventsFor(30);
+    EXPECT_GE(clock.elapsed(), 29);
+
+    bool handled = false;
+    QTimer::singleShot(5, [&] { handled = true; });
+    clock.restart();
+    platform::pumpEventsFor(5000);
+    EXPECT_TRUE(handled);
+    EXPECT_LT(clock.elapsed(), 2500);
+
+    // A handler that waits the same way (a playback started from the watch) leaves this one whole.
+    bool inner = false;
+    QTimer::singleShot(1, [&] {
+        platform::pumpEventsFor(10);
+        inner = true;
+    });
+    platform::pumpEventsFor(5000);
+    EXPECT_TRUE(inner);
+}
+
+}  // namespace
