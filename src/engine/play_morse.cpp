@@ -17,11 +17,12 @@ constexpr char32_t kBlank = U' ';
 // voice's lead ahead of its notes: a wait ends that much before the next note is due, and the
 // note is handed over then, stamped with its own moment. So a hold-up of the player of up to
 // lead + slack moves nothing; after a longer one (a pause, a modal window) the timeline restarts
-// at the clock. The player yields that lead early too, and decides each character then; between
-// handing its first note over and its moment it watches for what a handler may change meanwhile
-// (Stop, Pause, the text, the tone, the speed), and takes the note back if anything did, as long
-// as the voice can still take it back whole. The printing waits for the character's own moment,
-// so that the display keeps in step with the sound.
+// at the clock. The player yields that lead early too, and decides each character then. Between
+// handing a note over and its moment it watches for what a handler may change meanwhile (Stop,
+// Pause, the text, the tone or the speed for a character's first note; the speed for a later one)
+// and takes the note back if anything did, as long as the voice can still take it back whole.
+// The printing waits for the character's own moment, so that the display keeps in step with the
+// sound.
 class Timeline {
 public:
     Timeline(platform::Clock& clock, platform::Millis slack, platform::Millis lead, const Timeline* outer)
@@ -165,8 +166,8 @@ void PlayMorse(KeyingWindow& w) {
                    w.shared().ToneFrequency != frequency || !(w.shared().timing == decided);
         };
 
-        // Shown at the character's moment, once its first note is handed over: no yield comes
-        // between, so the line shown is the character that sounds.
+        // Shown at the character's moment, once its first note is handed over and past taking
+        // back: nothing yields after that watch, so the line shown is the character that sounds.
         bool shown = false;
         const auto show = [&](platform::Millis moment) {
             if (shown) return;
