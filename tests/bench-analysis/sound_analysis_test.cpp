@@ -55,6 +55,13 @@ TEST(SoundAnalysis, ShowsADropoutInsideATone) {
     EXPECT_LT(tones[0].lowest, 0.65);
 }
 
+TEST(SoundAnalysis, ARecordingOfSilenceHoldsNoTones) {
+    // A press whose tone never came leaves a recording of zeros: no plateau, and no tones.
+    const bench::Signal silence(48000, 0.0f);
+    EXPECT_EQ(bench::plateauLevel(bench::magnitude(bench::analyticSignal(silence))), 0.0);
+    EXPECT_TRUE(tonesOf(silence).empty());
+}
+
 TEST(SoundAnalysis, FrequencyAndPhaseContinuityAcrossTones) {
     const auto notes = keyed({"-.-."}, 0.05);
     const auto x = bench::idealKeying(notes, 667.3, kRate, 40000, 0.4);

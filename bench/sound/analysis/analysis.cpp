@@ -76,6 +76,7 @@ double plateauLevel(const std::vector<double>& envelope) {
     std::vector<double> high;
     for (const double v : envelope)
         if (v > top / 2) high.push_back(v);
+    if (high.empty()) return 0;  // silence throughout: no plateau, so no tones
     std::nth_element(high.begin(), high.begin() + static_cast<long>(high.size() / 2), high.end());
     return high[high.size() / 2];
 }
