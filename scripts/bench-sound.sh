@@ -130,8 +130,16 @@ if [ "${1:-}" = "--runs" ]; then
   record_and_play allcores "$(paris 26)" 13 667
   kill "${burners[@]}"; wait "${burners[@]}" 2>/dev/null || true
 
-  # The whole program, window and all, playing 30 s.
+  # The whole program, window and all, playing 30 s, then its six presses: the graph is watched
+  # through all of them, as through the driver's runs.
+  graph=""
+  if [ "${DITTLEY_SOUND_SERVER:-}" = pipewire ]; then
+    mkdir -p "$work/program.graph"
+    ( cd "$work/program.graph" && exec pw-profiler -o "$work/program.graph.log" >/dev/null 2>&1 ) &
+    graph=$!
+  fi
   DITTLEY_BUILD="$root/$build" bash bench/playing_cpu.sh "$work" >&2
+  [ -n "$graph" ] && { kill -TERM "$graph" 2>/dev/null; wait "$graph" 2>/dev/null || true; }
   echo "  program done" >&2
   DITTLEY_BUILD="$root/$build" bash bench/idle_cpu.sh "$work" >&2   # idle and paused, 30 s each
 
