@@ -33,20 +33,16 @@ void StreamVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) 
 }
 
 void StreamVoice::startSound(Millis at) {
-    voice_parts::EngineCore* c = core();
-    if (c == nullptr || !m_playerVoice || failed()) return;
-    if (!c->queue.push(voice_parts::Message{at, m_note})) {
-        voice_parts::Counters::add(c->counters.dropped);
-        return;
-    }
-    noteQueued();
+    if (m_playerVoice) send(voice_parts::Message{at, m_note});
 }
 
-void StreamVoice::withdraw(Millis from) {
+// In order with the notes: a withdrawal reaches the audio side after every note handed over before it.
+void StreamVoice::withdraw(Millis from) { send(voice_parts::Message{from, Note{}, true}); }
+
+void StreamVoice::send(const voice_parts::Message& m) {
     voice_parts::EngineCore* c = core();
     if (c == nullptr || failed()) return;
-    // In order with the notes: it reaches the audio side after every note handed over before it.
-    if (!c->queue.push(voice_parts::Message{from, Note{}, true})) {
+    if (!c->queue.push(m)) {
         voice_parts::Counters::add(c->counters.dropped);
         return;
     }

@@ -132,6 +132,7 @@ protected:
     void forgetFirstNote() { m_waited = false; }        // closed: the next first note may wait again
 
 private:
+    void send(const voice_parts::Message& m);  // to the audio side, which it wakes
     Note m_note;
     bool m_playerVoice = false;  // any other voice number sounds nothing
     bool m_waited = false;       // the first note waited for the stream already

@@ -183,7 +183,7 @@ void expectNotesTakenBackLeaveNoTrace() {
         EXPECT_EQ(stats.keptBack, 0u);
         EXPECT_EQ(stats.late, 0u);
         EXPECT_EQ(stats.underflows, 0u);
-        const auto kept = w.recorder.kept();
+        const auto& kept = w.recorder.kept;
         ASSERT_EQ(kept.size(), 4u);
         EXPECT_EQ(bench::decode(heard.tones), "ETI");
         ASSERT_EQ(heard.tones.size(), kept.size());

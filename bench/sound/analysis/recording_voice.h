@@ -26,19 +26,7 @@ public:
     };
     std::vector<Withdrawal> withdrawals;
 
-    // The notes handed over and not taken back: what the voice was left to sound.
-    std::vector<StampedNote> kept() const {
-        std::vector<StampedNote> out;
-        std::size_t next = 0;  // the first withdrawal after the notes so far
-        for (const auto& n : notes) {
-            for (; next < withdrawals.size() && withdrawals[next].calledAt < n.calledAt; ++next)
-                while (!out.empty() && static_cast<std::int32_t>(out.back().at - withdrawals[next].from) >= 0) out.pop_back();
-            out.push_back(n);
-        }
-        for (; next < withdrawals.size(); ++next)
-            while (!out.empty() && static_cast<std::int32_t>(out.back().at - withdrawals[next].from) >= 0) out.pop_back();
-        return out;
-    }
+    std::vector<StampedNote> kept;  // the notes handed over and not taken back: what was left to sound
 
     bool open() override { return m_inner.open(); }
     void setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) override {
@@ -50,6 +38,7 @@ public:
         const double now = steadyNow();
         m_inner.startSound(at);
         notes.push_back({m_hz, m_counts, at, now});
+        kept.push_back(notes.back());
     }
     void close() override { m_inner.close(); }
     platform::Millis playoutDelay() const override { return m_inner.playoutDelay(); }
@@ -57,6 +46,7 @@ public:
     void withdraw(platform::Millis from) override {
         m_inner.withdraw(from);
         withdrawals.push_back({from, steadyNow()});
+        while (!kept.empty() && static_cast<std::int32_t>(kept.back().at - from) >= 0) kept.pop_back();
     }
     platform::Millis withdrawBy() const override { return m_inner.withdrawBy(); }
 
