@@ -6,8 +6,9 @@
 # For the sound benchmark's table, a named folder gets program_cpu.txt ("<percent> <seconds>"),
 # and, when the benchmark's tools are built, the moment of the key press (program_click.txt), the
 # server's output from just before it (program.f32, program.offset) and the moment each printed
-# line first showed in the window (program_shown.txt); then six presses of Alt+M from silence, each
-# with its moment and its recording (press<k>_click.txt, press<k>.f32, press<k>.offset).
+# line first showed in the window (program_shown.txt); then 27 presses of Alt+M from silence, each
+# with its moment and its recording (press<k>_click.txt, press<k>.f32, press<k>.offset). The 28
+# presses fall at 28 points spread over the sound server's cycle (bench/sound/cycle_phase.h).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${DITTLEY_PULSE_PID:-}" ]; then exec bash "$ROOT/tests/support/with_pulse.sh" bash "$0" "$@"; fi
@@ -46,7 +47,8 @@ if [ -n "$out" ] && [ -x "$tools/dittley_click" ] && [ -x "$tools/dittley_sound_
     watcher=$!
     sleep 0.2
   fi
-  "$tools/dittley_click" Alt_L m >"$out/program_click.txt"
+  presses=27
+  "$tools/dittley_click" Alt_L m "0/$((presses + 1))" "$out/program.f32.cycle" >"$out/program_click.txt"
   ( sleep 8; touch "$out/program.f32.stop" ) &
 else
   recorder=""
@@ -68,21 +70,21 @@ if [ -n "$out" ]; then echo "$percent $seconds" >"$out/program_cpu.txt"; fi
 if [ -n "$recorder" ]; then wait "$recorder"; fi
 if [ -n "${watcher:-}" ]; then wait "$watcher"; fi
 if [ -n "$recorder" ]; then
-  # Six more presses, each from silence and each recorded on its own (press<k>*): where a press
-  # falls against the sound server's cycle decides how long its first tone waits, so one press
-  # says little.
+  # More presses, each from silence and each recorded on its own (press<k>*): where a press falls
+  # against the sound server's cycle decides how long its first tone waits, so one press says
+  # little, and each falls at a point of its own.
   xdotool key alt+s
   sleep 1.5
-  for k in 1 2 3 4 5 6; do
-    rm -f "$out/press$k.f32.stop" "$out/press$k.f32.started"
+  for k in $(seq "$presses"); do
+    rm -f "$out/press$k.f32.stop" "$out/press$k.f32.started" "$out/press$k.f32.cycle"
     "${rt[@]}" "$tools/dittley_sound_recorder" "$out/press$k.f32" "$out/press$k.offset" 10 2>"$out/press$k.recorder.log" &
     recorder=$!
     for _ in $(seq 200); do [ -e "$out/press$k.f32.started" ] && break; sleep 0.02; done
     sleep 0.6
-    "$tools/dittley_click" Alt_L m >"$out/press${k}_click.txt"
-    sleep 1
+    "$tools/dittley_click" Alt_L m "$k/$((presses + 1))" "$out/press$k.f32.cycle" >"$out/press${k}_click.txt"
+    sleep 0.5
     xdotool key alt+s
-    sleep 1
+    sleep 0.6
     touch "$out/press$k.f32.stop"
     wait "$recorder"
   done

@@ -66,7 +66,7 @@ if [ "${1:-}" = "--runs" ]; then
     for _ in $(seq 200); do [ -e "$work/$name.f32.started" ] && break; sleep 0.02; done
     sleep 0.3
     if [ -z "$driver" ]; then
-      "$tools/dittley_sound_driver" "$work/$name.notes" "$@" &
+      DITTLEY_BENCH_CYCLE_ORIGIN="$work/$name.f32.cycle" "$tools/dittley_sound_driver" "$work/$name.notes" "$@" &
       driver=$!
     fi
     local staller=""
@@ -100,17 +100,19 @@ if [ "${1:-}" = "--runs" ]; then
     echo "  $name done" >&2
   }
 
-  record_and_play w20 "$(paris 13)" 13 667
+  # The six runs the PlayMorse row is taken from call it at six points of the server's cycle
+  # (bench/sound/cycle_phase.h).
+  DITTLEY_BENCH_CYCLE_POINT=0/6 record_and_play w20 "$(paris 13)" 13 667
   # The same passage a minute after the voice opened, as a user's first Play comes.
   # (The driver plays some 61.5 s after it starts: it opens the voice, waits for it, and idles.)
   export DITTLEY_BENCH_IDLE_S=60
   REC_AFTER=58.5 record_and_play idle60 "$(paris 13)" 13 667
   unset DITTLEY_BENCH_IDLE_S
-  record_and_play w15 "$(paris 9)" 19 667
-  record_and_play w10 "$(paris 6)" 33 667
-  record_and_play w5 "$(paris 3)" 67 667
-  record_and_play hz333 "$(paris 4)" 13 333
-  record_and_play hz1000 "$(paris 4)" 13 1000
+  DITTLEY_BENCH_CYCLE_POINT=1/6 record_and_play w15 "$(paris 9)" 19 667
+  DITTLEY_BENCH_CYCLE_POINT=2/6 record_and_play w10 "$(paris 6)" 33 667
+  DITTLEY_BENCH_CYCLE_POINT=3/6 record_and_play w5 "$(paris 3)" 67 667
+  DITTLEY_BENCH_CYCLE_POINT=4/6 record_and_play hz333 "$(paris 4)" 13 333
+  DITTLEY_BENCH_CYCLE_POINT=5/6 record_and_play hz1000 "$(paris 4)" 13 1000
   record_and_play repaint "$(paris 5)" 13 667 3
 
   # Ten 40 ms stops spread over the 31 s passage; one 80 ms stop in a 10 s one.

@@ -4,6 +4,8 @@
 // cost: the benchmark's stand-in for the program.
 //   dittley_sound_driver <out.txt> <text> <dot length u> <hz> [repaint ms per yield]
 // <out.txt>.playing appears the moment the passage starts, for a tool that stalls this process.
+// DITTLEY_BENCH_CYCLE_POINT=k/n makes the call at the k-th of n points of the server's cycle, counted
+// from the recorder's chunk in DITTLEY_BENCH_CYCLE_ORIGIN (cycle_phase.h).
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -19,6 +21,7 @@
 #include "platform/event_pump.h"
 #include "platform/portaudio_voice.h"
 #include "platform/pulse_voice.h"
+#include "cycle_phase.h"
 #include "recording_voice.h"
 #include "support/fake_keying_window.h"
 #include "support/steady_now.h"
@@ -77,6 +80,8 @@ int play(int argc, char** argv) {
     w.code = false;
     w.letters = false;
 
+    bench::waitForCyclePoint(std::getenv("DITTLEY_BENCH_CYCLE_POINT"),
+                             bench::cycleOrigin(std::getenv("DITTLEY_BENCH_CYCLE_ORIGIN")));
     const std::string playing = std::string(argv[1]) + ".playing";
     if (FILE* f = std::fopen(playing.c_str(), "w")) std::fclose(f);
     const double cpu0 = cpuSeconds();

@@ -19,6 +19,8 @@
 //   dittley_sound_recorder <out.f32> <out.offset> <max seconds>   (stops early when <out.f32>.stop appears)
 // <out.offset>: "<offset> <overflow 0/1> <offset from capture times> <median chunk frames>
 //   <spread of chunk arrivals p1..p99, ms> <offset of the chunks in the first 4 s>"
+// <out.f32>.cycle, written once the stream has settled: the steady second a chunk of the server's
+// arrived, for a tool that times a press against the server's cycle (cycle_phase.h).
 #include <portaudio.h>
 #include <unistd.h>
 
@@ -52,6 +54,7 @@ struct Capture {
     double lastCallback = 0;
     std::vector<double> chunkOffsets;  // arrival minus the position of the chunk's first sample
     std::vector<std::size_t> chunkStarts;
+    std::atomic<std::size_t> chunks{0};  // how many of the chunks above the main thread may read
     std::atomic<bool> overflow{false};
 };
 
@@ -69,6 +72,7 @@ int callback(const void* input, void*, unsigned long frames, const PaStreamCallb
         if (now - c.lastCallback > kChunkGap && c.chunkOffsets.size() < c.chunkOffsets.capacity()) {
             c.chunkOffsets.push_back(now - static_cast<double>(c.frames) / kRate);
             c.chunkStarts.push_back(c.frames);
+            c.chunks.store(c.chunkOffsets.size(), std::memory_order_release);
         }
     }
     c.lastCallback = now;
@@ -106,8 +110,29 @@ int main(int argc, char** argv) {
     const std::string started = std::string(argv[1]) + ".started";
     if (FILE* f = std::fopen(started.c_str(), "w")) std::fclose(f);
     const std::string stop = std::string(argv[1]) + ".stop";
-    while (Pa_IsStreamActive(s) == 1 && access(stop.c_str(), F_OK) != 0)
+    bool cycleWritten = false;
+    while (Pa_IsStreamActive(s) == 1 && access(stop.c_str(), F_OK) != 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The vectors were reserved whole, so the chunks published so far stay where they are.
+        if (const std::size_t n = c.chunks.load(std::memory_order_acquire); !cycleWritten && n >= 8) {
+            // The chunk of the median offset: a held-up callback can look like a chunk's start,
+            // early or late, and the tools need only the cycle's phase, not the delay.
+            std::vector<std::size_t> order(n);
+            for (std::size_t k = 0; k < n; ++k) order[k] = k;
+            std::nth_element(order.begin(), order.begin() + static_cast<long>(n / 2), order.end(),
+                             [&](std::size_t a, std::size_t b) { return c.chunkOffsets[a] < c.chunkOffsets[b]; });
+            const std::size_t m = order[n / 2];
+            const double arrived = c.chunkOffsets[m] + static_cast<double>(c.chunkStarts[m]) / kRate;
+            const std::string cycle = std::string(argv[1]) + ".cycle";
+            const std::string part = cycle + ".part";
+            if (FILE* f = std::fopen(part.c_str(), "w")) {
+                std::fprintf(f, "%.9f\n", arrived);
+                std::fclose(f);
+                std::rename(part.c_str(), cycle.c_str());
+            }
+            cycleWritten = true;
+        }
+    }
     Pa_AbortStream(s);
     Pa_CloseStream(s);
     Pa_Terminate();

@@ -393,10 +393,19 @@ Stalls readStalls(const QString& path) {
 // The quantum the voice's stream gets on bare metal: click-to-tone is held to 30 ms there.
 constexpr int kBaseQuantum = 256;
 
+// The short presses after the window's long run, by the names their files go by: press1, press2..
+QStringList pressNames(const QString& dir) {
+    QStringList names;
+    for (int k = 1; QFile::exists(dir + QString("/press%1_click.txt").arg(k)); ++k) names << QString("press%1").arg(k);
+    return names;
+}
+
 // Every recording of a set-up, by the name its files go by.
-constexpr const char* kRecordings[] = {"w20",     "idle60", "w15",      "w10",     "w5",     "hz333",  "hz1000",
-                                       "repaint", "stall10", "stall80", "stress", "allcores", "program", "press1",
-                                       "press2",  "press3",  "press4",  "press5", "press6"};
+QStringList recordingNames(const QString& dir) {
+    return QStringList{"w20",     "idle60", "w15",     "w10",    "w5",       "hz333",  "hz1000",
+                       "repaint", "stall10", "stall80", "stress", "allcores", "program"} +
+           pressNames(dir);
+}
 
 // A latency figure over several plays: where a play starts against the server's cycle decides
 // how long its first tone waits for the server's next read, so one play says little.
@@ -437,7 +446,7 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup) {
         double worst = 0;
         QString where;
         bool overflow = false;
-        for (const char* name : kRecordings) {
+        for (const QString& name : recordingNames(dir)) {
             const QStringList f = readText(dir + "/" + name + ".offset").split(' ');
             if (f.size() < 5) continue;
             overflow = overflow || f[1] == "1";
@@ -454,13 +463,13 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup) {
         // did not finish in time damages a recording a quantum wide, whatever the voice did.
         int missed = 0, seen = 0;
         std::string where;
-        for (const char* name : kRecordings) {
+        for (const QString& name : recordingNames(dir)) {
             std::ifstream log((dir + "/" + name + ".graph.log").toStdString());
             if (!log) continue;
             const graph_watch::Cycles c = graph_watch::readCycles(log);
             seen += c.seen;
             missed += c.missed;
-            if (c.missed > 0) where += std::string(where.empty() ? "" : ", ") + name + fmt(" %.0f", c.missed);
+            if (c.missed > 0) where += std::string(where.empty() ? "" : ", ") + name.toStdString() + fmt(" %.0f", c.missed);
         }
         set("0. the server's graph kept time in every recording: cycles a node missed (pw-profiler)", "0",
             seen == 0 ? "-" : fmt("%.0f of ", missed) + fmt("%.0f", seen) + (where.empty() ? "" : " (" + where + ")"),
@@ -532,7 +541,7 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup) {
     const std::string clickFigure = "6. latency: Alt+M in the program's window to first tone";
     Spread click;
     click.add(clickToTone(dir, "program"));
-    for (int k = 1; k <= 6; ++k) click.add(clickToTone(dir, QString("press%1").arg(k)));
+    for (const QString& name : pressNames(dir)) click.add(clickToTone(dir, name));
     if (!click.ms.empty())
         set(clickFigure, latencyTarget, click.text() + limitText, click.mean() <= limit);
     else
