@@ -104,6 +104,7 @@ int play(int argc, char** argv) {
                  static_cast<unsigned long long>(stats.late), static_cast<unsigned long long>(stats.dropped),
                  static_cast<unsigned long long>(stats.underflows), stats.resyncs, stats.outputLatencyMs,
                  w.longestBetweenYields);
+    std::fprintf(out, "realtime %d\n", stats.realtime ? 1 : 0);
     std::fprintf(out, "close_ms %.3f\nrepaint_ms %s\nrewrites %llu\nshifts %llu\n", closeMs, argc > 5 ? argv[5] : "0",
                  static_cast<unsigned long long>(stats.rewrites), static_cast<unsigned long long>(stats.shifts));
     // What was asked for, so the recording can also be held against the ideal rhythm of the text.

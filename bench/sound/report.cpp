@@ -431,8 +431,11 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup) {
     set("0. quantum the graph ran at while the voice played (pw-profiler)", "",
         setup.quantum > 0 ? fmt2("%.0f frames (%.1f ms)", setup.quantum, setup.quantum / kRate * 1000) : "-", std::nullopt);
     const QString priority = readText(dir + "/priority.txt");
+    std::string audioThread;
+    if (const auto d = readDriver(dir + "/w20.notes"); d && d->values.count(QString("realtime")))
+        audioThread = d->values.at(QString("realtime")) > 0 ? "; its voice's audio thread real-time" : "; its voice's audio thread normal";
     set("0. scheduling of every row: server / recorder / player / stall tool", "",
-        priority.isEmpty() ? "?" : priority.toStdString(), std::nullopt);
+        priority.isEmpty() ? "?" : priority.toStdString() + audioThread, std::nullopt);
     {
         const QStringList f = readText(dir + "/w20.offset").split(' ');
         if (f.size() >= 5)

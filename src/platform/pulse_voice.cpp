@@ -20,6 +20,7 @@
 
 #include "platform/dac_timeline.h"
 #include "platform/quantum_reads.h"
+#include "platform/realtime.h"
 #include "platform/spsc_ring.h"
 #include "platform/tone_synth.h"
 #include "platform/voice_parts.h"
@@ -59,6 +60,9 @@ constexpr std::size_t kCheckpoints = 512;  // 2.56 s, more than is ever queued
 constexpr double kWriteMarginMs = 4.0;
 // From the player's call to this thread waking up and taking the note.
 constexpr double kWakeMarginMs = 2.0;
+// This thread's real-time priority where the system grants one: above all ordinary work, below
+// the sound server's own threads (PulseAudio's default is 5, PipeWire's higher).
+constexpr int kAudioThreadPriority = 4;
 // How late the player may hand over a note and still have it sound on time. The player hands
 // notes over its lead early, so this is only what a note handed at its own moment needs beyond
 // the wake-up: one after the player started its timeline over while earlier tones still sound.
@@ -300,7 +304,18 @@ bool PulseVoice::Engine::start() {
     timeval first{};
     pa_timeval_add(pa_gettimeofday(&first), kReportStartingUsec);
     reportEvent = api->time_new(api, &first, onReportTime, this);
-    return pa_threaded_mainloop_start(loop) >= 0;
+    if (pa_threaded_mainloop_start(loop) < 0) return false;
+    // A play's first tone goes into the server's next read when its write can reach the server
+    // a few milliseconds before it: this thread, held up past them, would lose the tone.
+    pa_threaded_mainloop_lock(loop);
+    pa_threaded_mainloop_once_unlocked(
+        loop,
+        [](pa_threaded_mainloop*, void* self) {
+            static_cast<Engine*>(self)->counters.realtime.store(makeThreadRealtime(kAudioThreadPriority));
+        },
+        this);
+    pa_threaded_mainloop_unlock(loop);
+    return true;
 }
 
 bool PulseVoice::Engine::connect() {

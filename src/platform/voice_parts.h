@@ -50,6 +50,7 @@ struct Counters {
         withdrawn{0}, keptBack{0};
     std::atomic<int> resyncs{0};
     std::atomic<double> outputLatencyMs{0};
+    std::atomic<bool> realtime{false};
 
     static void add(std::atomic<std::uint64_t>& c, std::uint64_t n = 1) { c.fetch_add(n, std::memory_order_relaxed); }
     VoiceStats snapshot() const {
@@ -65,6 +66,7 @@ struct Counters {
         st.keptBack = keptBack.load();
         st.resyncs = resyncs.load();
         st.outputLatencyMs = outputLatencyMs.load();
+        st.realtime = realtime.load();
         return st;
     }
 };

@@ -16,6 +16,7 @@ struct VoiceStats {
     std::uint64_t keptBack = 0;    // asked back too late: they had begun to sound, and were left whole
     int resyncs = 0;
     double outputLatencyMs = 0;
+    bool realtime = false;  // the audio thread runs at real-time priority
 };
 
 }  // namespace platform

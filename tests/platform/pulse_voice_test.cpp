@@ -1,4 +1,6 @@
 // The server-protocol voice through a private sound server (with_pulse.sh), heard at its monitor.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/pulse_voice.h"
@@ -37,6 +39,10 @@ TEST(PulseVoice, ANoteSoundsSoonAfterItsStampWhileMuchStaysQueued) {
     const double quantumMs = quantum != nullptr ? std::atof(quantum) / 48.0 : 0.0;
     EXPECT_LT(voice.totalDelayMs(), 30.0 + quantumMs);
     EXPECT_GE(voice.playoutDelay(), 1u);  // the player's own slack
+    // Its audio thread runs before ordinary work where the system allows it, as the tests' root does.
+    if (geteuid() == 0) {
+        EXPECT_TRUE(voice.stats().realtime);
+    }
 }
 
 }  // namespace
