@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #include "captured_output.h"
 #include "platform/system_voice.h"
@@ -11,17 +12,29 @@
 namespace {
 
 TEST(SystemVoice, WithAServerItPlaysThroughTheServersOwnProtocol) {
+    const double opened = steadyNow();
     platform::SystemVoice voice;
     voice.open();
+    // The first note may wait out the stream's start, and a stream that starts later still plays
+    // it late: the recording spans both, so that it tells a silent voice from a slow start.
+    const double seconds = platform::PulseVoice::kOpenWait.count() / 1000.0 + 2.0;
     MonitorRecording recording;
-    ASSERT_TRUE(recording.start(2.0));
+    ASSERT_TRUE(recording.start(seconds));
+    const double recorded = steadyNow();
     RealKeyingWindow w("E", voice);
     engine::PlayMorse(w);  // the first note waits for the stream, as at the program's first play
-    const auto heard = voice_checks::listen(recording.finish());
+    const double played = steadyNow();
+    const std::vector<float> samples = recording.finish();
+    const auto heard = voice_checks::listen(samples);
     EXPECT_TRUE(voice.usesServer());
     voice.close();
-    ASSERT_EQ(heard.tones.size(), 1u);
+    ASSERT_EQ(heard.tones.size(), 1u) << "recording began " << recorded - opened << " s after the voice opened, held "
+                                      << samples.size() / voice_checks::kRate << " s; the play took "
+                                      << played - recorded << " s; first tone at "
+                                      << (heard.tones.empty() ? -1.0 : heard.tones[0].on / voice_checks::kRate) << " s";
     EXPECT_NEAR((heard.tones[0].off - heard.tones[0].on) / voice_checks::kRate * 1000, 39.0, 0.5);
+    std::cout << "first tone " << heard.tones[0].on / voice_checks::kRate << " s into the recording, which began "
+              << recorded - opened << " s after the voice opened\n";
 }
 
 TEST(SystemVoice, WithoutAServerItGoesToTheDeviceAndStaysQuietAndOnTime) {
