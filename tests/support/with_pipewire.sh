@@ -11,7 +11,7 @@
 set -uo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 <command> [args...]" >&2; exit 2; }
 
-alive() { local st; read -r _ _ st _ < "/proc/$1/stat" 2>/dev/null || return 1; [ "$st" != Z ]; }  # a zombie is gone
+alive() { local st; { read -r _ _ st _ < "/proc/$1/stat"; } 2>/dev/null || return 1; [ "$st" != Z ]; }  # a zombie is gone
 realtime() { [ "$(id -u)" -eq 0 ] && chrt -a -f -p 20 "$1" >/dev/null 2>&1; return 0; }
 start_pulse_server() {  # <folder>
   pipewire-pulse </dev/null >>"$1/pipewire-pulse.log" 2>&1 &

@@ -8,7 +8,7 @@
 set -uo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 <command> [args...]" >&2; exit 2; }
 
-alive() { local st; read -r _ _ st _ < "/proc/$1/stat" 2>/dev/null || return 1; [ "$st" != Z ]; }  # a zombie is gone
+alive() { local st; { read -r _ _ st _ < "/proc/$1/stat"; } 2>/dev/null || return 1; [ "$st" != Z ]; }  # a zombie is gone
 stop_server() {  # <pid> <signal>
   kill "-$2" "$1" 2>/dev/null
   for _ in $(seq 50); do alive "$1" || break; sleep 0.05; done
