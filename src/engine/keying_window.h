@@ -40,8 +40,20 @@ struct KeyingWindow {
     virtual platform::Clock& clock() = 0;
     virtual platform::SoundVoice& voice() = 0;
 
-    // Hands control to the event loop; the handlers that run here may change anything above
-    // (the main window, where the requests are mapped onto its buttons, says which may change what).
+    // Hands control to the event loop. The player yields after every element and while paused,
+    // and watches the event loop between a note handed over early and its moment (it takes the
+    // note back when a handler changed what the note was decided from); any handler may run there,
+    // and this is what it may do:
+    // - change the stop and pause requests (Stop, Pause, Continue), which the player tests
+    //   between characters;
+    // - replace PlayText (an edit of the message box, a send test): the player reads it afresh for
+    //   each character and goes on from the same position;
+    // - change the timing, which applies from the next element, or the tone and the display
+    //   settings, which apply from the next character;
+    // - start another playback (Play File, Receive): it plays to its end, and its endPlaying()
+    //   is a stop request to the run it interrupted;
+    // - run a modal window (About, the chooser, a dialog), which holds the playback until it
+    //   closes, or end the program there and then.
     virtual void yield() = 0;
     // The same, but when nothing is pending it sleeps until the next event arrives: only an
     // event can end a pause, so the pause wait need not spin.

@@ -26,6 +26,21 @@ struct Timing {
     friend constexpr bool operator==(const Timing&, const Timing&) = default;
 };
 
+// One element of a character's code as it sounds: a dot, a dash, or anything else (the blank of
+// the word-space entry), which is a rest.
+struct Element {
+    int length;  // tone length, in counts
+    int wait;    // ms from the start of its note to the next step
+    bool rest;   // sounded as an inaudible note
+    friend constexpr bool operator==(const Element&, const Element&) = default;
+};
+
+constexpr Element elementOf(char element, const Timing& t) {
+    if (element == '.') return {t.DotLength, t.DotWait, false};
+    if (element == '-') return {t.DashLength, t.DashWait, false};
+    return {t.RestLength, t.RestWait, true};
+}
+
 // The base value u of each speed option (index 1 to 4: 5, 10, 15, 20 wpm). Fixed constants,
 // not computed from the words-per-minute figures.
 constexpr std::int16_t kDotLengthOfOption[5] = {0, 67, 33, 19, 13};

@@ -458,16 +458,8 @@ bool DittleyFrm::eventFilter(QObject* watched, QEvent* event) {
 
 // The play-control requests are button states and nothing else, so a playback and the handlers
 // that steer it share no other state: a stop stands while Playit is enabled (as when nothing
-// plays), a pause while PauseMessage is disabled, with Continue lit.
-// The player yields after every element and while paused, and watches the event loop between a
-// note handed over early and its moment (it takes the note back when a handler changed what the
-// note was decided from); any handler may run there. Stop,
-// Pause and Continue change only the requests; an edit of the message box or a send test replaces
-// PlayText, which the player reads afresh for each character; a speed applies from the next
-// element, a tone and the display menus from the next character. Play File and Receive may start
-// a run inside the yield: it plays to its end, which is a stop request to the run it interrupted.
-// A modal window (About, the chooser, a dialog) holds the playback until it closes; quitting ends
-// the program there and then.
+// plays), a pause while PauseMessage is disabled, with Continue lit. What the handlers may change
+// while a playback yields to them is the player's to say: engine/keying_window.h, at yield().
 bool DittleyFrm::stopRequested() const { return Playit->isEnabled(); }
 bool DittleyFrm::pauseRequested() const { return !PauseMessage->isEnabled(); }
 void DittleyFrm::beginPlaying() {

@@ -72,4 +72,20 @@ TEST(Timing, EverySpeedOptionDerivesItsValuesFromTheDotLength) {
     EXPECT_EQ(engine::kLoadToneFrequency, 1000);
 }
 
+TEST(ElementOf, DotsDashesAndRestsTakeTheirLengthsAndWaits) {
+    // At 20 wpm: "T A" is a dash, the word space's rest, a dot and a dash.
+    const engine::Timing t = engine::Timing::fromDotLength(13);
+    struct Case { char element; engine::Element sounds; };
+    const Case cases[] = {
+        {'-', {39, 156, false}},
+        {' ', {39, 273, true}},
+        {'.', {13, 78, false}},
+        {'?', {39, 273, true}},  // anything but a dot or a dash rests
+    };
+    for (const auto& c : cases) {
+        const engine::Element e = engine::elementOf(c.element, t);
+        EXPECT_EQ(e, c.sounds) << c.element << ": " << e.length << " counts, " << e.wait << " ms, rest " << e.rest;
+    }
+}
+
 }  // namespace

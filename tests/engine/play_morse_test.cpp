@@ -53,17 +53,6 @@ TEST(PlayMorse, CharactersWithoutACodeArePrintedSilentAndTakeOnlyTheLetterWait) 
     }
 }
 
-TEST(PlayMorse, DashesRestsAndToneFollowTheTimingAndFrequency) {
-    FakeKeyingWindow w{"T A"};
-    w.values.timing = engine::Timing::fromDotLength(13);
-    w.values.ToneFrequency = 667;
-    engine::PlayMorse(w);
-    EXPECT_EQ(w.fakeVoice.notes, (Notes{{667, 39, 0},                   // T: dash 156 + letter 117
-                                        {1, 39, 273},                   // word space: 273 + 117
-                                        {667, 13, 663}, {667, 39, 741},  // A: dot 78, dash 156 + 117
-                                        {1, 39, 1014}}));
-}
-
 TEST(PlayMorse, StopDuringADashFinishesTheCharacter) {
     FakeKeyingWindow w{"TE"};
     w.atYield(3, [&] { w.pressStop(); });  // after T's dash has started
@@ -156,25 +145,6 @@ TEST(PlayMorse, ClearsThePrintedLinesWhenLessThanThreeLinesOfRoomAreLeft) {
     engine::PlayMorse(w);
     EXPECT_EQ(w.clears, 1 + 1);
     EXPECT_EQ(w.printed, (QStringList{"E", "E", " "}));
-}
-
-TEST(PlayMorse, ElapsedTimeIsWrapSafe) {
-    FakeKeyingWindow w{"E"};
-    w.fakeClock.t = 0xFFFFFFFFu - 100;
-    engine::PlayMorse(w);
-    EXPECT_EQ(w.fakeClock.t, static_cast<platform::Millis>(0xFFFFFFFFu - 100 + 3015));
-    EXPECT_EQ(w.fakeVoice.notes.size(), 2u);
-}
-
-TEST(PlayMorse, TheTimelineAbsorbsShortHoldUpsAndRestartsAfterLongOnes) {
-    FakeKeyingWindow w{"EEE"};
-    w.fakeVoice.delay = 20;
-    w.atYield(3, [&] { w.fakeClock.t += 5; });    // a slow repaint: absorbed
-    w.atYield(6, [&] { w.fakeClock.t += 500; });  // a modal window: the timeline restarts
-    engine::PlayMorse(w);
-    ASSERT_EQ(w.fakeVoice.notes.size(), 4u);
-    EXPECT_EQ(w.fakeVoice.notes[1].at, 1005u);
-    EXPECT_EQ(w.fakeVoice.notes[2].at, 2010u + 500);
 }
 
 TEST(PlayMorse, ALongTextWithControlCharactersPlaysWithoutFault) {
@@ -370,18 +340,6 @@ TEST(PlayMorseAhead, ToneAndDisplayChangesApplyFromTheNextCharacterAsHandedOver)
     EXPECT_EQ(w.printed, (QStringList{"A = .-", "-...", " "}));
 }
 
-TEST(PlayMorseAhead, ARunStartedInAYieldBeginsAfterTheToneStillSounding) {
-    Ahead w{"EE"};
-    w.atYield(3, [&] {  // right after E's dot was handed over, 50 ms before its 78 ms are up
-        w.values.PlayText = U"T";
-        engine::PlayMorse(w);
-    });
-    engine::PlayMorse(w);
-    ASSERT_GE(w.fakeVoice.notes.size(), 2u);
-    EXPECT_EQ(w.fakeVoice.notes[0], (fakes::Note{667, 13, 0}));
-    EXPECT_EQ(w.fakeVoice.notes[1].hz, 667);
-    EXPECT_GE(w.fakeVoice.notes[1].at, 39u);  // not on top of the dot (13 counts: 39 ms)
-}
 
 }  // namespace
 

@@ -1,0 +1,77 @@
+#include "engine/timeline.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "platform/sound_voice.h"
+
+namespace engine {
+
+namespace {
+
+// The innermost live timeline: the run that a new one is started from, if any.
+const Timeline* g_innermost = nullptr;
+
+// How far `t` lies after `now`, negative when before; the 32-bit clock wraps.
+std::int32_t ahead(platform::Millis t, platform::Millis now) { return static_cast<std::int32_t>(t - now); }
+
+}  // namespace
+
+Timeline::Timeline(platform::Clock& clock, platform::Millis slack, platform::Millis lead)
+    : m_clock(clock), m_slack(slack), m_lead(lead), m_outer(g_innermost) {
+    g_innermost = this;
+}
+
+Timeline::~Timeline() { g_innermost = m_outer; }
+
+platform::Millis Timeline::begin() {
+    const platform::Millis now = m_clock.now();
+    if (!m_deadline) {
+        // A run started in a yield of another one: that one's last tone may still be due to
+        // sound, and its end is where this run's first note may begin.
+        if (m_outer != nullptr && m_outer->m_soundUntil && ahead(*m_outer->m_soundUntil, now) > 0)
+            return *m_outer->m_soundUntil;
+        return now;
+    }
+    if (-ahead(*m_deadline, now) > static_cast<std::int32_t>(m_slack)) return now;
+    return *m_deadline;
+}
+
+void Timeline::handedOver(platform::Millis start, int counts, bool audible) {
+    if (!audible) return;
+    const platform::Millis end = start + static_cast<platform::Millis>(std::ceil(counts * platform::kMillisPerCount));
+    if (!m_soundUntil || ahead(end, *m_soundUntil) > 0) m_soundUntil = end;
+}
+
+void Timeline::waitFrom(platform::Millis start, platform::Millis wait) {
+    idleUntil(start + wait - m_lead);
+    m_deadline = start + wait;
+}
+
+bool Timeline::changedBefore(KeyingWindow& w, platform::Millis moment, platform::Millis withdrawBy,
+                             const std::function<bool()>& changed) {
+    if (withdrawBy >= m_lead) return false;
+    const platform::Millis until = moment - withdrawBy;
+    for (;;) {
+        const std::int32_t remaining = ahead(until, m_clock.now());
+        if (remaining <= 0) return false;
+        w.yieldFor(static_cast<platform::Millis>(remaining));
+        // A handler that ran past that time leaves the note to sound: it applies from the next one.
+        if (ahead(until, m_clock.now()) <= 0) return false;
+        if (changed()) return true;
+    }
+}
+
+void Timeline::idleUntil(platform::Millis moment) {
+    for (;;) {
+        const std::int32_t remaining = ahead(moment, m_clock.now());
+        if (remaining <= 0) break;
+        m_clock.idle(static_cast<platform::Millis>(remaining));
+    }
+}
+
+void Timeline::finish() {
+    if (m_deadline) idleUntil(*m_deadline);
+}
+
+}  // namespace engine
