@@ -109,16 +109,8 @@ GetFileFrm::~GetFileFrm() {
 void GetFileFrm::Form_Load() { centre(); }
 
 bool GetFileFrm::event(QEvent* event) {
-    // Created hidden, the dialog has no frame yet and is centred on its inner size; a window
-    // manager frames it at its first show, and the first move or activation that shows the
-    // frame centres it once more, on its outer size.
-    // A dialog moved away from where it was centred stays where it was put.
-    if (!m_centredOnFrame && isVisible() &&
-        (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) &&
-        frameGeometry().size() != size()) {
-        m_centredOnFrame = true;
-        if (pos() == m_centredAt || geometry().topLeft() == m_centredAt) centre();
-    }
+    // Created hidden, the dialog is centred on its inner size; once framed, on its outer size.
+    if (m_centring.due(*this, *event)) centre();
     return QDialog::event(event);
 }
 
@@ -130,10 +122,8 @@ void GetFileFrm::centre() {
     const QSize outer = frameGeometry().size();
     const double left = (widgets::toTwips(area.width()) - widgets::toTwips(outer.width())) / 2.0;
     const double top = (widgets::toTwips(area.height()) - widgets::toTwips(outer.height())) / 2.0;
-    m_centredOnFrame = outer != size();
-    m_centredAt = QPoint(area.x() + qRound(left / widgets::kTwipsPerPixel),
-                         area.y() + qRound(top / widgets::kTwipsPerPixel));
-    move(m_centredAt);
+    m_centring.moveTo(*this, QPoint(area.x() + qRound(left / widgets::kTwipsPerPixel),
+                                    area.y() + qRound(top / widgets::kTwipsPerPixel)));
 }
 
 void GetFileFrm::showEvent(QShowEvent* event) {

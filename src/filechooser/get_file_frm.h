@@ -1,6 +1,5 @@
 #pragma once
 #include <QDialog>
-#include <QPoint>
 #include <QString>
 
 #include "filechooser/chooser_logic.h"
@@ -8,6 +7,7 @@
 #include "filechooser/list_widgets.h"
 #include "filechooser/volumes.h"
 #include "filechooser/warning_beep.h"
+#include "widgets/centring.h"
 
 class QLabel;
 class QLineEdit;
@@ -71,8 +71,7 @@ private:
     TextBox m_fullPath;
     ChooserLogic m_logic;
     bool m_closedByWindow = false;
-    bool m_centredOnFrame = false;
-    QPoint m_centredAt;
+    widgets::CentreOnceFramed m_centring;
 };
 
 // The program-wide chooser: created on first use (and again after its window was closed),

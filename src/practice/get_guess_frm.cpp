@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kEnterKey = 13;
 constexpr int kMaxEntryLength = 5;
-const QColor kLabelBackground{192, 192, 192};
+const QColor kLabelBackground = widgets::kLightGrey;
 
 }  // namespace
 

@@ -27,7 +27,7 @@ using widgets::toTwips;
 using widgets::twips;
 using widgets::twipsRect;
 
-const QColor kLightGrey(192, 192, 192);
+using widgets::kLightGrey;
 
 QLabel* label(QWidget* parent, const QString& caption, const QRect& at) {
     auto* l = new QLabel(caption, parent);

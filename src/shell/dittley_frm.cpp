@@ -41,6 +41,7 @@
 namespace shell {
 
 using widgets::designFont;
+using widgets::kLightGrey;
 using widgets::msSansSerif;
 using widgets::setBackground;
 using widgets::twips;
@@ -50,7 +51,6 @@ namespace {
 
 const QColor kCyan(0, 255, 255);
 const QColor kGrey(128, 128, 128);
-const QColor kLightGrey(192, 192, 192);
 const QColor kDarkRed(192, 0, 0);
 const QColor kGreen(0, 255, 0);
 const QColor kWhite(255, 255, 255);
@@ -69,9 +69,13 @@ void setTextColour(QWidget* w, const QColor& colour) {
     w->setPalette(p);
 }
 
+// Each control carries its designed name, which tests and accessibility tools can find it by.
+void name(QObject* control, const char* designedName) { control->setObjectName(QString::fromLatin1(designedName)); }
+
 // A 3-D panel used as a coloured container.
-QFrame* panel(QWidget* parent, const QColor& colour, QRect geometry) {
+QFrame* panel(QWidget* parent, const char* designedName, const QColor& colour, QRect geometry) {
     auto* f = new QFrame(parent);
+    name(f, designedName);
     f->setFrameStyle(QFrame::Panel | QFrame::Raised);
     f->setLineWidth(2);
     setBackground(f, colour);
@@ -79,8 +83,10 @@ QFrame* panel(QWidget* parent, const QColor& colour, QRect geometry) {
     return f;
 }
 
-QLabel* label(QWidget* parent, const QString& caption, const QColor& background, QRect geometry) {
+QLabel* label(QWidget* parent, const char* designedName, const QString& caption, const QColor& background,
+              QRect geometry) {
     auto* l = new QLabel(caption, parent);
+    name(l, designedName);
     l->setTextFormat(Qt::PlainText);  // a file name such as "<b>.txt" is shown as it is
     setBackground(l, background);
     setTextColour(l, QApplication::palette().color(QPalette::WindowText));
@@ -89,15 +95,18 @@ QLabel* label(QWidget* parent, const QString& caption, const QColor& background,
     return l;
 }
 
-QPushButton* button(QWidget* parent, const QString& caption, QRect geometry) {
+QPushButton* button(QWidget* parent, const char* designedName, const QString& caption, QRect geometry) {
     auto* b = new QPushButton(caption, parent);
+    name(b, designedName);
     b->setAutoDefault(false);
     b->setGeometry(geometry);
     return b;
 }
 
-QRadioButton* option(QWidget* parent, const QString& caption, QRect geometry, const QColor& text) {
+QRadioButton* option(QWidget* parent, const char* designedName, const QString& caption, QRect geometry,
+                     const QColor& text) {
     auto* o = new QRadioButton(caption, parent);
+    name(o, designedName);
     setBackground(o, kCyan);
     setButtonColour(o, kCyan);  // a button fills its background with the button colour
     setTextColour(o, text);
@@ -105,8 +114,9 @@ QRadioButton* option(QWidget* parent, const QString& caption, QRect geometry, co
     return o;
 }
 
-QPlainTextEdit* textBox(QWidget* parent, QRect geometry) {
+QPlainTextEdit* textBox(QWidget* parent, const char* designedName, QRect geometry) {
     auto* t = new QPlainTextEdit(parent);
+    name(t, designedName);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     t->setTabChangesFocus(true);
     QPalette p = t->palette();
@@ -162,68 +172,78 @@ DittleyFrm::~DittleyFrm() {
 
 void DittleyFrm::buildControls() {
     surface = new PrintSurface(this);
+    name(surface, "DittleyFrm.surface");
     setBackground(surface, kCyan);
     setCentralWidget(surface);
     QWidget* client = surface;
 
-    Panel3D2 = panel(client, kCyan, twipsRect(1815, 600, 1215, 1980));
-    Label3 = label(Panel3D2, QStringLiteral("SPEED"), kCyan, twipsRect(150, 0, 705, 240));
+    Panel3D2 = panel(client, "Panel3D2", kCyan, twipsRect(1815, 600, 1215, 1980));
+    Label3 = label(Panel3D2, "Label3", QStringLiteral("SPEED"), kCyan, twipsRect(150, 0, 705, 240));
     const char* speedCaptions[] = {nullptr, "  &5 wpm", "1&0 wpm", "1&5 wpm", "&20 wpm"};
+    const char* speedNames[] = {nullptr, "Optionwpm(1)", "Optionwpm(2)", "Optionwpm(3)", "Optionwpm(4)"};
     const int speedTops[] = {0, 390, 750, 1140, 1530};
     m_speedGroup = new QButtonGroup(this);
     for (int index = 1; index <= 4; ++index) {
-        Optionwpm[index] = option(Panel3D2, QString::fromLatin1(speedCaptions[index]),
+        Optionwpm[index] = option(Panel3D2, speedNames[index], QString::fromLatin1(speedCaptions[index]),
                                   twipsRect(0, speedTops[index], 1125, 270), Qt::black);
         m_speedGroup->addButton(Optionwpm[index], index);
     }
 
-    Panel3D3 = panel(client, kCyan, twipsRect(3240, 330, 1365, 2310));
-    Label7 = label(Panel3D3, QStringLiteral("OSCILLATOR "), kCyan, twipsRect(75, 0, 1260, 210));
-    Label2 = label(Panel3D3, QStringLiteral("FREQUENCY"), kCyan, twipsRect(75, 270, 1275, 225));
+    Panel3D3 = panel(client, "Panel3D3", kCyan, twipsRect(3240, 330, 1365, 2310));
+    Label7 = label(Panel3D3, "Label7", QStringLiteral("OSCILLATOR "), kCyan, twipsRect(75, 0, 1260, 210));
+    Label2 = label(Panel3D3, "Label2", QStringLiteral("FREQUENCY"), kCyan, twipsRect(75, 270, 1275, 225));
     const QColor windowText = QApplication::palette().color(QPalette::WindowText);
-    Option333Hz = option(Panel3D3, QStringLiteral("&333 Hertz"), twipsRect(0, 660, 1380, 360), windowText);
-    Option667Hz = option(Panel3D3, QStringLiteral("&667 Hertz"), twipsRect(0, 1140, 1380, 360), windowText);
-    Option1000Hz = option(Panel3D3, QStringLiteral("&1000 Hertz"), twipsRect(0, 1605, 1380, 360), windowText);
+    Option333Hz = option(Panel3D3, "Option333Hz", QStringLiteral("&333 Hertz"), twipsRect(0, 660, 1380, 360),
+                         windowText);
+    Option667Hz = option(Panel3D3, "Option667Hz", QStringLiteral("&667 Hertz"), twipsRect(0, 1140, 1380, 360),
+                         windowText);
+    Option1000Hz = option(Panel3D3, "Option1000Hz", QStringLiteral("&1000 Hertz"), twipsRect(0, 1605, 1380, 360),
+                          windowText);
     Option1000Hz->setChecked(true);  // as designed; its handler is not connected yet
 
-    Panel3D1 = panel(client, kGrey, twipsRect(4920, 180, 4350, 3990));
-    Label8 = label(Panel3D1, QStringLiteral("TEXT FILE OPERATIONS"), kGrey, twipsRect(1080, 255, 2295, 240));
-    Label4 = label(Panel3D1, QStringLiteral("Play Status:"), kGrey, twipsRect(420, 600, 1110, 210));
-    FileStatus = label(Panel3D1, practice::kFileStatusAtStartUp, kGrey, twipsRect(1635, 600, 2415, 210));
-    LoadLabel = label(Panel3D1, QStringLiteral("File Loaded:"), kGrey, twipsRect(420, 915, 1155, 210));
+    Panel3D1 = panel(client, "Panel3D1", kGrey, twipsRect(4920, 180, 4350, 3990));
+    Label8 = label(Panel3D1, "Label8", QStringLiteral("TEXT FILE OPERATIONS"), kGrey,
+                   twipsRect(1080, 255, 2295, 240));
+    Label4 = label(Panel3D1, "Label4", QStringLiteral("Play Status:"), kGrey, twipsRect(420, 600, 1110, 210));
+    FileStatus = label(Panel3D1, "FileStatus", practice::kFileStatusAtStartUp, kGrey,
+                       twipsRect(1635, 600, 2415, 210));
+    LoadLabel = label(Panel3D1, "LoadLabel", QStringLiteral("File Loaded:"), kGrey, twipsRect(420, 915, 1155, 210));
     QFont underlined = LoadLabel->font();
     underlined.setUnderline(true);
     LoadLabel->setFont(underlined);
-    FilePath = label(Panel3D1, practice::kFilePathAtStartUp, kGrey, twipsRect(420, 1155, 3720, 300));
+    FilePath = label(Panel3D1, "FilePath", practice::kFilePathAtStartUp, kGrey, twipsRect(420, 1155, 3720, 300));
     FilePath->setWordWrap(true);
-    Label5 = label(Panel3D1, QStringLiteral("File Display"), kGrey, twipsRect(420, 1500, 1635, 210));
-    Text3 = textBox(Panel3D1, twipsRect(375, 1740, 3525, 1320));
-    LoadTextFile = button(Panel3D1, practice::kLoadTextFileCaption, twipsRect(390, 3210, 1150, 500));
-    PlayTextFile = button(Panel3D1, practice::kPlayTextFileCaption, twipsRect(1635, 3210, 1150, 500));
-    ViewTextFile = button(Panel3D1, practice::kViewFileCaption, twipsRect(2895, 3210, 1150, 500));
+    Label5 = label(Panel3D1, "Label5", QStringLiteral("File Display"), kGrey, twipsRect(420, 1500, 1635, 210));
+    Text3 = textBox(Panel3D1, "Text3", twipsRect(375, 1740, 3525, 1320));
+    LoadTextFile =
+        button(Panel3D1, "LoadTextFile", practice::kLoadTextFileCaption, twipsRect(390, 3210, 1150, 500));
+    PlayTextFile =
+        button(Panel3D1, "PlayTextFile", practice::kPlayTextFileCaption, twipsRect(1635, 3210, 1150, 500));
+    ViewTextFile = button(Panel3D1, "ViewTextFile", practice::kViewFileCaption, twipsRect(2895, 3210, 1150, 500));
 
-    LabPlayCaption = label(client,
+    LabPlayCaption = label(client, "LabPlayCaption",
                            QStringLiteral("Enter or change message in box below.  Then click on \"Play Message\"."),
                            kCyan, twipsRect(1995, 2595, 2445, 645));
     LabPlayCaption->setWordWrap(true);
-    TxtMessage = textBox(client, twipsRect(1815, 3285, 2775, 1590));
-    Playit = button(client, QStringLiteral("Play &Message"), twipsRect(2385, 4965, 1400, 500));
+    TxtMessage = textBox(client, "TxtMessage", twipsRect(1815, 3285, 2775, 1590));
+    Playit = button(client, "Playit", QStringLiteral("Play &Message"), twipsRect(2385, 4965, 1400, 500));
 
-    Panel3D4 = panel(client, kCyan, twipsRect(2085, 5505, 2055, 585));
-    PauseMessage = button(Panel3D4, QStringLiteral("&Pause"), twipsRect(10, 10, 1000, 260));
-    Continue = button(Panel3D4, QStringLiteral("&Continue"), twipsRect(1030, 10, 1000, 260));
-    Stop = button(Panel3D4, QStringLiteral("&Stop"), twipsRect(15, 270, 2030, 260));
+    Panel3D4 = panel(client, "Panel3D4", kCyan, twipsRect(2085, 5505, 2055, 585));
+    PauseMessage = button(Panel3D4, "PauseMessage", QStringLiteral("&Pause"), twipsRect(10, 10, 1000, 260));
+    Continue = button(Panel3D4, "Continue", QStringLiteral("&Continue"), twipsRect(1030, 10, 1000, 260));
+    Stop = button(Panel3D4, "Stop", QStringLiteral("&Stop"), twipsRect(15, 270, 2030, 260));
     PauseMessage->setEnabled(false);
     Continue->setEnabled(false);
 
-    Panel3D5 = panel(client, kDarkRed, twipsRect(4905, 4260, 4380, 2160));
-    Label1 = label(Panel3D5, QStringLiteral(" Self Test"), kGreen, twipsRect(1740, 105, 930, 240));
+    Panel3D5 = panel(client, "Panel3D5", kDarkRed, twipsRect(4905, 4260, 4380, 2160));
+    Label1 = label(Panel3D5, "Label1", QStringLiteral(" Self Test"), kGreen, twipsRect(1740, 105, 930, 240));
     setTextColour(Label1, Qt::black);
-    TestSend = button(Panel3D5, QStringLiteral("S&end"), twipsRect(840, 495, 1215, 300));
+    TestSend = button(Panel3D5, "TestSend", QStringLiteral("S&end"), twipsRect(840, 495, 1215, 300));
     setButtonColour(TestSend, widgets::windowSystemColour());
-    TestRcv = button(Panel3D5, QStringLiteral("&Receive"), twipsRect(2280, 495, 1215, 300));
+    TestRcv = button(Panel3D5, "TestRcv", QStringLiteral("&Receive"), twipsRect(2280, 495, 1215, 300));
     setButtonColour(TestRcv, kLightGrey);
     Eval = new QLabel(Panel3D5);
+    name(Eval, "Eval");
     Eval->setTextFormat(Qt::PlainText);  // it shows what the user typed
     Eval->setGeometry(twipsRect(100, 1710, 4170, 300));
     Eval->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -232,20 +252,6 @@ void DittleyFrm::buildControls() {
     setBackground(Eval, QApplication::palette().color(QPalette::Window));
     Eval->hide();
 
-    // Each control carries its designed name, which tests and accessibility tools can find it by.
-    const std::pair<QObject*, const char*> names[] = {
-        {surface, "DittleyFrm.surface"}, {Panel3D1, "Panel3D1"}, {Panel3D2, "Panel3D2"}, {Panel3D3, "Panel3D3"},
-        {Panel3D4, "Panel3D4"}, {Panel3D5, "Panel3D5"}, {LabPlayCaption, "LabPlayCaption"},
-        {TxtMessage, "TxtMessage"}, {Playit, "Playit"}, {Label3, "Label3"}, {Optionwpm[1], "Optionwpm(1)"},
-        {Optionwpm[2], "Optionwpm(2)"}, {Optionwpm[3], "Optionwpm(3)"}, {Optionwpm[4], "Optionwpm(4)"},
-        {Label7, "Label7"}, {Label2, "Label2"}, {Option333Hz, "Option333Hz"}, {Option667Hz, "Option667Hz"},
-        {Option1000Hz, "Option1000Hz"}, {Label8, "Label8"}, {Label4, "Label4"}, {FileStatus, "FileStatus"},
-        {LoadLabel, "LoadLabel"}, {FilePath, "FilePath"}, {Label5, "Label5"}, {Text3, "Text3"},
-        {LoadTextFile, "LoadTextFile"}, {PlayTextFile, "PlayTextFile"}, {ViewTextFile, "ViewTextFile"},
-        {PauseMessage, "PauseMessage"}, {Continue, "Continue"}, {Stop, "Stop"}, {Label1, "Label1"},
-        {TestSend, "TestSend"}, {TestRcv, "TestRcv"}, {Eval, "Eval"},
-    };
-    for (const auto& [object, name] : names) object->setObjectName(QString::fromLatin1(name));
     TxtMessage->setAccessibleName(QStringLiteral("Message"));
     Text3->setAccessibleName(QStringLiteral("File Display"));
 
@@ -334,15 +340,7 @@ void DittleyFrm::Form_Load() {
 }
 
 bool DittleyFrm::event(QEvent* event) {
-    // A window manager frames the window some time after it is shown; the first move or
-    // activation that shows a frame centres the window once more, on its outer size.
-    if (!m_centredOnFrame && isVisible() &&
-        (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) &&
-        frameGeometry().size() != size()) {
-        m_centredOnFrame = true;
-        // A window moved away from where it was centred stays where it was put.
-        if (pos() == m_centredAt || geometry().topLeft() == m_centredAt) centreOnScreen();
-    }
+    if (m_centring.due(*this, *event)) centreOnScreen();
     return QMainWindow::event(event);
 }
 
@@ -350,10 +348,8 @@ void DittleyFrm::centreOnScreen() {
     // Centred with the window's outer size; before the first show that is its own size.
     const QRect screen = this->screen()->geometry();
     const QSize outer = frameGeometry().size();
-    m_centredOnFrame = outer != size();
-    m_centredAt = QPoint(screen.x() + (screen.width() - outer.width()) / 2,
-                         screen.y() + (screen.height() - outer.height()) / 2);
-    move(m_centredAt);
+    m_centring.moveTo(*this, QPoint(screen.x() + (screen.width() - outer.width()) / 2,
+                                    screen.y() + (screen.height() - outer.height()) / 2));
 }
 
 // --- handlers ---

@@ -1,6 +1,5 @@
 #pragma once
 #include <QMainWindow>
-#include <QPoint>
 #include <array>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "platform/help_viewer.h"
 #include "platform/settings_store.h"
 #include "platform/sound_voice.h"
+#include "widgets/centring.h"
 
 class QAction;
 class QButtonGroup;
@@ -192,8 +192,7 @@ private:
     engine::SharedValues m_values;
     QButtonGroup* m_speedGroup = nullptr;
     bool m_quitting = false;
-    bool m_centredOnFrame = false;
-    QPoint m_centredAt;
+    widgets::CentreOnceFramed m_centring;
 };
 
 }  // namespace shell

@@ -11,6 +11,9 @@ namespace widgets {
 // hold as Base (white on most desktops); Qt's Window role is the grey of dialogs and buttons.
 inline QColor windowSystemColour() { return QGuiApplication::palette().color(QPalette::Base); }
 
+// The light grey of the designed panels, dialogs and buttons.
+inline const QColor kLightGrey{192, 192, 192};
+
 // A widget painted in one colour behind its contents (a window, a panel, a label's box).
 void setBackground(QWidget* w, const QColor& colour);
 

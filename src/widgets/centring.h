@@ -1,0 +1,26 @@
+#pragma once
+#include <QPoint>
+
+class QEvent;
+class QWidget;
+
+namespace widgets {
+
+// A top-level window is centred before it is first shown, when it has no frame yet and is
+// centred on its inner size. A window manager frames it some time after it is shown; the first
+// move or activation that shows the frame centres it once more, on its outer size. A window
+// moved away from where it was centred stays where it was put.
+class CentreOnceFramed {
+public:
+    // Moves `window` to `at`, the place that centres it with its present outer size.
+    void moveTo(QWidget& window, QPoint at);
+    // Asked from the window's event(): true when `event` is the one after which the window is
+    // to be centred again (the window then calls moveTo once more).
+    bool due(const QWidget& window, const QEvent& event);
+
+private:
+    bool m_centredOnFrame = false;
+    QPoint m_centredAt;
+};
+
+}  // namespace widgets
