@@ -38,21 +38,21 @@ void ChooserLogic::Form_Activate() {
     m_c.Text1.setText(m_c.File1.pattern());
     if (!m_c.Dir1.setPath(m_c.File1.path())) warn();
     ShowDirLabel();
-    PickKind = 2;
+    PickKind = kFolderClickedOrMoved;
     m_c.FullPath.setText(QString());
 }
 
-void ChooserLogic::Text1_Change() { PickKind = 0; }
+void ChooserLogic::Text1_Change() { PickKind = kNameTyped; }
 
 void ChooserLogic::File1_Click() {
     Action action(*this);
     m_c.Text1.setText(m_c.File1.fileName());
-    PickKind = 1;
+    PickKind = kFileClicked;
 }
 
 void ChooserLogic::File1_DblClick() { Command1_Click(); }
 
-void ChooserLogic::Dir1_Click() { PickKind = 2; }
+void ChooserLogic::Dir1_Click() { PickKind = kFolderClickedOrMoved; }
 
 void ChooserLogic::Dir1_Change() {
     Action action(*this);
@@ -62,7 +62,7 @@ void ChooserLogic::Dir1_Change() {
     if (!m_c.File1.setPattern(SelectedPattern())) warn();
     m_c.Drive1.setDrive(m_c.Dir1.path());
     m_c.Text1.setText(m_c.File1.pattern());
-    PickKind = 2;
+    PickKind = kFolderClickedOrMoved;
 }
 
 void ChooserLogic::Drive1_Change() {
@@ -77,7 +77,7 @@ void ChooserLogic::Drive1_Change() {
         return;
     }
     m_c.Text1.setText(m_c.File1.pattern());
-    PickKind = 2;
+    PickKind = kFolderClickedOrMoved;
 }
 
 void ChooserLogic::FileTypes_Click() {
@@ -90,7 +90,7 @@ void ChooserLogic::Command1_Click() {
     Action action(*this);
     const bool wasQuiet = m_quiet;
     switch (PickKind) {
-    case 0:
+    case kNameTyped:
         // A listed name comes back through File1_Click and File1_DblClick, which run this
         // action again, nested, and set the result.
         if (!m_c.File1.setFileName(m_c.Text1.text())) warn();
@@ -100,11 +100,11 @@ void ChooserLogic::Command1_Click() {
         }
         if (!m_c.Dir1.setPath(m_c.File1.path())) warn();
         break;
-    case 2:
+    case kFolderClickedOrMoved:
         if (!m_c.Dir1.setPath(m_c.Dir1.list(m_c.Dir1.listIndex()))) warn();
         Dir1_Change();
         break;
-    default:
+    default:  // kFileClicked, and any other value
         // The file list's folder is the one the name was picked from; after a typed path it
         // is ahead of the directory list, which follows only afterwards.
         m_c.FullPath.setText(resultPath(m_c.File1.path(), m_c.Text1.text()));

@@ -44,7 +44,11 @@ public:
     ChooserLogic(ChooserControls controls, ChooserForm& form, WarningBeep& beep,
                  const Volumes& volumes, QObject* parent = nullptr);
 
-    std::int16_t PickKind = 2;
+    // What the user did last, which selects what OK does.
+    static constexpr std::int16_t kNameTyped = 0;             // the name box's text changed
+    static constexpr std::int16_t kFileClicked = 1;           // a file clicked: its name is in the box
+    static constexpr std::int16_t kFolderClickedOrMoved = 2;  // a folder clicked, or the lists just moved
+    std::int16_t PickKind = kFolderClickedOrMoved;
 
     void Form_Activate();
     void Text1_Change();

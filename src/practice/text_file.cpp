@@ -2,16 +2,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 #include "engine/play_morse.h"
 #include "practice/play_control.h"
@@ -65,7 +62,6 @@ char32_t decodeAt(QByteArrayView bytes, qsizetype& i) {
 // such as /dev/zero would never end: both would freeze the program, so they are refused as
 // unreadable. The check is made on the opened file, so nothing can be swapped in after it.
 bool openRegularFile(QFile& file, const QString& path, QString& reason) {
-#ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         reason = QString::fromLocal8Bit(std::strerror(errno));
@@ -83,18 +79,6 @@ bool openRegularFile(QFile& file, const QString& path, QString& reason) {
         return false;
     }
     return true;
-#else
-    file.setFileName(path);
-    if (!QFileInfo(path).isFile()) {
-        reason = QFileInfo(path).isDir() ? QStringLiteral("Is a directory") : kNotARegularFile;
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
-#endif
 }
 
 // The start of the file that decides its text, or the reason it could not be read.
@@ -133,20 +117,18 @@ std::u32string prepareFileText(QByteArrayView bytes) {
             line.push_back(c);
         }
         const std::size_t pieceLength = kIndent.size() + line.size() + kLineEnd.size();
-        if (writePosition + pieceLength >= kBufferLength) {
+        const bool fits = writePosition + pieceLength < kBufferLength;
+        if (!fits) {
             // A line too long for even the whole room would otherwise be lost whole, and a file
             // of one such line would load as nothing: it keeps what fits, and reading ends there.
             const std::size_t room = kBufferLength - 1 - writePosition;
             if (1 + pieceLength < kBufferLength || room <= kIndent.size() + kLineEnd.size()) break;
             line.resize(room - kIndent.size() - kLineEnd.size());
-            text += kIndent;
-            text += line;
-            text += kLineEnd;
-            break;
         }
         text += kIndent;
         text += line;
         text += kLineEnd;
+        if (!fits) break;
         writePosition += pieceLength;
     }
     return text;

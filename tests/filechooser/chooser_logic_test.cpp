@@ -65,7 +65,7 @@ TEST_F(ChooserTest, FirstUseShowsTheCurrentFolderAllFilesAndNoResult) {
     EXPECT_EQ(c.Dir1.list(-1), root);
     EXPECT_EQ(c.form.label1, root);
     EXPECT_EQ(c.FullPath.text(), "");
-    EXPECT_EQ(c.logic.PickKind, 2);
+    EXPECT_EQ(c.logic.PickKind, ChooserLogic::kFolderClickedOrMoved);
     EXPECT_EQ(c.beep.beeps, 0);
 }
 
@@ -98,7 +98,7 @@ TEST_F(ChooserTest, ClickAndOkOrDoubleClickGiveFolderSeparatorAndName) {
         Chooser& c = open();
         c.clickFile("b.TXT");
         EXPECT_EQ(c.Text1.text(), "b.TXT");
-        EXPECT_EQ(c.logic.PickKind, 1);
+        EXPECT_EQ(c.logic.PickKind, ChooserLogic::kFileClicked);
         if (doubleClick) c.File1.doubleClick(c.File1.listIndex());
         else c.logic.Command1_Click();
         EXPECT_EQ(c.FullPath.text(), at("b.TXT")) << "double-click " << doubleClick;
@@ -111,7 +111,7 @@ TEST_F(ChooserTest, ClickAndOkOrDoubleClickGiveFolderSeparatorAndName) {
 TEST_F(ChooserTest, TypedPatternFiltersAndTheDialogStaysOpen) {
     Chooser& c = open();
     c.type("*.TXT");
-    EXPECT_EQ(c.logic.PickKind, 0);
+    EXPECT_EQ(c.logic.PickKind, ChooserLogic::kNameTyped);
     c.logic.Command1_Click();
     EXPECT_EQ(c.File1.list(), (QStringList{"a.txt", "b.TXT"}));
     EXPECT_EQ(c.Text1.text(), "*.TXT");
@@ -181,7 +181,7 @@ TEST_F(ChooserTest, TypedFolderMovesBothListsAndResetsThePattern) {
     EXPECT_EQ(c.File1.list(), QStringList{"c.txt"});
     EXPECT_EQ(c.Text1.text(), "*.*");
     EXPECT_EQ(c.form.label1, at("docs"));
-    EXPECT_EQ(c.logic.PickKind, 2);
+    EXPECT_EQ(c.logic.PickKind, ChooserLogic::kFolderClickedOrMoved);
     EXPECT_TRUE(c.form.visible);
     EXPECT_EQ(c.beep.beeps, 0);
 }
@@ -190,7 +190,7 @@ TEST_F(ChooserTest, FolderEntryAndOkOpensItAndTheDialogStaysOpen) {
     Chooser& c = open();
     c.type("*.md");
     c.clickFolder(at("docs"));
-    EXPECT_EQ(c.logic.PickKind, 2);
+    EXPECT_EQ(c.logic.PickKind, ChooserLogic::kFolderClickedOrMoved);
     c.logic.Command1_Click();
     EXPECT_EQ(c.Dir1.path(), at("docs"));
     EXPECT_EQ(c.Dir1.listIndex(), -1);
@@ -198,7 +198,7 @@ TEST_F(ChooserTest, FolderEntryAndOkOpensItAndTheDialogStaysOpen) {
     EXPECT_EQ(c.File1.list(), QStringList{"c.txt"});
     EXPECT_EQ(c.Text1.text(), "*.*");
     EXPECT_EQ(c.form.label1, at("docs"));
-    EXPECT_EQ(c.logic.PickKind, 2);
+    EXPECT_EQ(c.logic.PickKind, ChooserLogic::kFolderClickedOrMoved);
     EXPECT_TRUE(c.form.visible);
 
     // An ancestor entry works the same way.
@@ -218,7 +218,7 @@ TEST_F(ChooserTest, OkRightAfterOpeningReopensTheFolder) {
     EXPECT_GE(c.folderIndex(at("new")), 0);  // read again
     EXPECT_TRUE(c.File1.list().contains("late.txt"));
     EXPECT_EQ(c.Text1.text(), "*.*");
-    EXPECT_EQ(c.logic.PickKind, 2);
+    EXPECT_EQ(c.logic.PickKind, ChooserLogic::kFolderClickedOrMoved);
     EXPECT_TRUE(c.form.visible);
     EXPECT_EQ(c.FullPath.text(), "");
     EXPECT_EQ(c.beep.beeps, 0);
@@ -232,7 +232,7 @@ TEST_F(ChooserTest, DoubleClickOnAFolderFollowsWithFilesLabelAndPattern) {
     EXPECT_EQ(c.File1.list(), QStringList{"d.txt"});
     EXPECT_EQ(c.form.label1, at("sub"));
     EXPECT_EQ(c.Text1.text(), "*.*");
-    EXPECT_EQ(c.logic.PickKind, 2);
+    EXPECT_EQ(c.logic.PickKind, ChooserLogic::kFolderClickedOrMoved);
 }
 
 TEST_F(ChooserTest, TypeListEntriesSetThePatternAndTouchPickKindOnlyThroughTheNameBox) {
@@ -243,16 +243,16 @@ TEST_F(ChooserTest, TypeListEntriesSetThePatternAndTouchPickKindOnlyThroughTheNa
     EXPECT_EQ(c->FileTypes.listCount(), 2);  // the caller's entries, no default added
     EXPECT_EQ(c->File1.list(), (QStringList{"a.txt", "b.TXT"}));
     EXPECT_EQ(c->Text1.text(), "*.txt");
-    EXPECT_EQ(c->logic.PickKind, 2);
+    EXPECT_EQ(c->logic.PickKind, ChooserLogic::kFolderClickedOrMoved);
 
     c->FileTypes.setListIndex(1);  // the name box changes: 0
     EXPECT_EQ(c->File1.list(), kAllInRoot);
     EXPECT_EQ(c->Text1.text(), "*.*");
-    EXPECT_EQ(c->logic.PickKind, 0);
+    EXPECT_EQ(c->logic.PickKind, ChooserLogic::kNameTyped);
 
     c->clickFolder(at("docs"));
     c->FileTypes.setListIndex(1);  // same pattern, same text: unchanged
-    EXPECT_EQ(c->logic.PickKind, 2);
+    EXPECT_EQ(c->logic.PickKind, ChooserLogic::kFolderClickedOrMoved);
 }
 
 TEST_F(ChooserTest, FolderLabelIsShortenedOnlyWhenWiderThan2200Twips) {
@@ -323,7 +323,7 @@ TEST_F(ChooserTest, AnotherVolumeOpensItsFolderAndComingBackReturnsToTheLastOne)
     EXPECT_EQ(c.File1.list(), QStringList{"e.txt"});
     EXPECT_EQ(c.form.label1, at("vol"));
     EXPECT_EQ(c.Text1.text(), "*.*");
-    EXPECT_EQ(c.logic.PickKind, 2);
+    EXPECT_EQ(c.logic.PickKind, ChooserLogic::kFolderClickedOrMoved);
 
     c.Drive1.setListIndex(int(c.Drive1.list().indexOf(QDir::toNativeSeparators(QDir::rootPath()))));
     EXPECT_EQ(c.Dir1.path(), at("docs"));
