@@ -3,6 +3,10 @@
 namespace e2e {
 namespace {
 
+// Pause, Continue and Stop are pressed while the first character, a long "0", sounds: each
+// must let that character finish and act before the next one.
+constexpr const char* kLongFirst = "0K5";
+
 class E2eHeardMessage : public EndToEnd {
 protected:
     void typeMessage(const std::string& message) {
@@ -16,6 +20,16 @@ protected:
         std::string out;
         for (const auto& c : h.characters) out += c.code + ' ';
         return out + "\ntones and gaps (ms): " + h.timing();
+    }
+
+    // From the program's start to the first tone of kLongFirst, while that "0" still sounds.
+    void playLongFirst(PlayControls& buttons) {
+        ASSERT_NO_FATAL_FAILURE(startRecording());
+        app.start();
+        ASSERT_NO_FATAL_FAILURE(typeMessage(kLongFirst));
+        buttons = playControls();
+        app.key("alt+m");
+        ASSERT_TRUE(waitForTones(1)) << "nothing was heard";
     }
 };
 
@@ -46,18 +60,10 @@ TEST_F(E2eHeardMessage, TheTypedMessageIsHeardAtTheChosenSpeedAndTone) {
     });
 }
 
-// Pause, Continue and Stop are pressed while the first character, a long "0", sounds: each
-// must let that character finish and act before the next one.
-constexpr const char* kLongFirst = "0K5";
-
 TEST_F(E2eHeardMessage, PauseAndContinueTakeEffectAtTheNextCharacter) {
     oneTake([&] {
-        ASSERT_NO_FATAL_FAILURE(startRecording());
-        app.start();
-        ASSERT_NO_FATAL_FAILURE(typeMessage(kLongFirst));
-        const PlayControls buttons = playControls();
-        app.key("alt+m");
-        ASSERT_TRUE(waitForTones(1)) << "nothing was heard";
+        PlayControls buttons;
+        ASSERT_NO_FATAL_FAILURE(playLongFirst(buttons));
         app.key("alt+p");
         ASSERT_TRUE(waitUntil([&] { return buttons.cont.enabled(); })) << "Pause did not take";
         EXPECT_FALSE(buttons.pause.enabled());
@@ -79,12 +85,8 @@ TEST_F(E2eHeardMessage, PauseAndContinueTakeEffectAtTheNextCharacter) {
 
 TEST_F(E2eHeardMessage, StopTakesEffectAtTheNextCharacterAndPlayingCanStartAgain) {
     oneTake([&] {
-        ASSERT_NO_FATAL_FAILURE(startRecording());
-        app.start();
-        ASSERT_NO_FATAL_FAILURE(typeMessage(kLongFirst));
-        const PlayControls buttons = playControls();
-        app.key("alt+m");
-        ASSERT_TRUE(waitForTones(1)) << "nothing was heard";
+        PlayControls buttons;
+        ASSERT_NO_FATAL_FAILURE(playLongFirst(buttons));
         ASSERT_FALSE(buttons.playit.enabled());
         app.key("alt+s");
         ASSERT_TRUE(waitUntil([&] { return buttons.playit.enabled(); })) << "Stop did not end the playback";
