@@ -19,7 +19,7 @@
 namespace server_takes {
 
 // A machine whose processors the host withholds for a while misses cycles take after take: the
-// takes are spread over some 30 s, longer than such a spell lasted here.
+// takes are spread over some 30 s, so that a retake comes after such a spell has passed.
 constexpr int kTakes = 5;
 
 // What a take is watched with: started before it, and asked after it for the graph's cycles
