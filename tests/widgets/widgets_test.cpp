@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontInfo>
 #include <QWidget>
 
+#include "widgets/centring.h"
 #include "widgets/colours.h"
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
@@ -49,6 +52,41 @@ TEST(SetBackground, PaintsTheWidgetInThatColourAndLeavesItsTextColour) {
     EXPECT_TRUE(w.autoFillBackground());
     EXPECT_EQ(w.palette().color(QPalette::Window), QColor(0, 255, 255));
     EXPECT_EQ(w.palette().color(QPalette::WindowText), text);
+}
+
+// The offscreen platform frames a window when it is shown, as a window manager does.
+TEST(CentreOnceFramed, CentresAgainOnceWhenTheFrameShowsUnlessTheWindowWasMovedAway) {
+    const QEvent activate(QEvent::WindowActivate);
+    const QEvent move(QEvent::Move);
+    const QEvent resize(QEvent::Resize);
+    struct Case {
+        const char* name;
+        bool movedAway;
+        bool centredAgain;
+    } const cases[] = {{"left where it was centred", false, true}, {"moved away by the user", true, false}};
+    for (const auto& c : cases) {
+        QWidget w;
+        w.resize(200, 100);
+        widgets::CentreOnceFramed centring;
+        centring.moveTo(w, QPoint(100, 80));
+        EXPECT_EQ(w.pos(), QPoint(100, 80)) << c.name;
+        EXPECT_FALSE(centring.due(w, activate)) << c.name << ": not shown yet";
+        if (c.movedAway) w.move(300, 300);
+        w.show();
+        QApplication::processEvents();
+        ASSERT_NE(w.frameGeometry().size(), w.size()) << "no frame to test with";
+        EXPECT_FALSE(centring.due(w, resize)) << c.name;
+        EXPECT_EQ(centring.due(w, move), c.centredAgain) << c.name;
+        EXPECT_FALSE(centring.due(w, activate)) << c.name << ": only once";
+    }
+    // Centred on its outer size already: nothing is due.
+    QWidget w;
+    w.resize(200, 100);
+    w.show();
+    QApplication::processEvents();
+    widgets::CentreOnceFramed centring;
+    centring.moveTo(w, QPoint(100, 80));
+    EXPECT_FALSE(centring.due(w, activate));
 }
 
 }  // namespace
