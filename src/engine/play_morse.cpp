@@ -116,9 +116,8 @@ void PlayMorse(KeyingWindow& w) {
         }
         if (w.stopRequested()) break;
         if (w.fileStatus() == kPaused) w.setFileStatus(kPlayingTextFile);
-        // Two yields before each character, after the status and after the step to the next
-        // position: an event that a handler in the first one posts (a queued click, a repaint)
-        // is handled in the second, before the character is decided.
+        // Two yields before each character: an event that a handler in the first one posts (a
+        // queued click, a repaint) is handled in the second, before the character is decided.
         w.yield();
         w.yield();
         if (playCharacter(w, timeline, position) == Outcome::Played) ++position;
