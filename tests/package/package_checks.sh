@@ -90,9 +90,16 @@ contents)
 lintian)
   # Kept: initial-upload-closes-no-bugs. The package is not uploaded to Debian, so there is no
   # intent-to-package bug for its first changelog entry to close.
+  # Kept, where lintian knows it (Debian 13's does): appstream-metadata-validation-failed.
+  # Lintian runs appstreamcli validate-tree and takes any warning as failure; appstream 1.0's only
+  # one is the home page that Dittley does not have (see validators below, which reads every
+  # remark of the same validator).
+  kept=initial-upload-closes-no-bugs
+  if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
+    kept+=,appstream-metadata-validation-failed
+  fi
   status=0
-  lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" >"$work/lintian.log" 2>&1 ||
-    status=$?
+  lintian --fail-on error,warning --suppress-tags "$kept" "$deb" >"$work/lintian.log" 2>&1 || status=$?
   grep -v 'running with root privileges' "$work/lintian.log" || true
   [ "$status" -eq 0 ] || fail "lintian reports errors or warnings"
   ;;
