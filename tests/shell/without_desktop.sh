@@ -11,6 +11,8 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 expected="Dittley needs a desktop session: neither DISPLAY nor WAYLAND_DISPLAY is set."
 bare=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run")
+# The sanitizers' settings of the test command go through (a sanitized build is tested too).
+for v in ASAN_OPTIONS UBSAN_OPTIONS; do [ -n "${!v:-}" ] && bare+=("$v=${!v}"); done
 mkdir -p "$work/home" "$work/run" && chmod 700 "$work/run"
 
 check() {  # <what> <status> <stdout file> <stderr file>
