@@ -5,9 +5,6 @@ include(GNUInstallDirs)
 
 # One application id names the desktop entry, the icons and the metadata.
 set(DITTLEY_APP_ID org.dittley.dittley)
-set(DITTLEY_HOMEPAGE "https://dittley.org/" CACHE STRING "The project's home page, named by the package and its metadata")
-set(DITTLEY_SCREENSHOT_URL "${DITTLEY_HOMEPAGE}screenshots/main-window.png"
-    CACHE STRING "Where software centres fetch the main window's screenshot (docs/main-window.png)")
 set(DITTLEY_MAINTAINER "The Dittley developers <maintainers@dittley.org>")
 set(DITTLEY_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(DITTLEY_PACKAGING_OUT ${PROJECT_BINARY_DIR}/packaging)
@@ -80,7 +77,6 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${DITTLEY_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${DITTLEY_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pipewire-pulse | pulseaudio, fonts-liberation")

@@ -23,7 +23,7 @@ test_packages=(
   xvfb xdotool x11-utils imagemagick openbox
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
   lintian appstream desktop-file-utils librsvg2-bin dpkg-dev fakeroot file
-  clang-14 libclang-rt-14-dev
+  clang libclang-rt-dev
 )
 
 [ $# -eq 0 ] && set -- --run --package --test

@@ -52,7 +52,7 @@ class E2eHostileFile : public EndToEnd, public ::testing::WithParamInterface<Hos
 protected:
     // The label beside "Play Status:".
     Accessible fileStatus() {
-        const Accessible heading = app.control("label", "Play Status:");
+        const Accessible heading = app.control(ATSPI_ROLE_LABEL, "Play Status:");
         const auto panel = heading.parent().children();
         for (std::size_t k = 0; k + 1 < panel.size(); ++k)
             if (panel[k].name() == "Play Status:") return panel[k + 1];
@@ -61,7 +61,7 @@ protected:
     // A message box of the program over the main window, with its text.
     Accessible messageBox() {
         for (const Accessible& w : app.application().children())
-            if (w.showing() && (w.role() == "alert" || w.role() == "dialog") &&
+            if (w.showing() && (w.role() == ATSPI_ROLE_ALERT || w.role() == ATSPI_ROLE_DIALOG) &&
                 w.find([](const Accessible& a) { return a.name().find("Could not read") != std::string::npos; }))
                 return w;
         return {};
@@ -75,19 +75,19 @@ TEST_P(E2eHostileFile, EndsInALoadedTextOrTheUnreadableFileMessage) {
     app.mainWindow();
     const Accessible status = fileStatus();
     ASSERT_TRUE(status);
-    const Accessible display = app.control("text", "File Display");
+    const Accessible display = app.control(ATSPI_ROLE_TEXT, "File Display");
 
     app.focusMessageBox();
     app.key("alt+l");
     ASSERT_TRUE(waitUntil([&] { return x.viewableNamed("select a text file").has_value(); }));
     const Accessible dialog = app.window("select a text file");
-    const Accessible nameBox = dialog.find([](const Accessible& a) { return a.role() == "text" && a.showing(); });
+    const Accessible nameBox = dialog.find([](const Accessible& a) { return a.role() == ATSPI_ROLE_TEXT && a.showing(); });
     ASSERT_TRUE(nameBox) << dialog.describe();
     app.click(nameBox.extents());
     app.key("ctrl+a");
     app.type(typed.string());
     ASSERT_TRUE(waitUntil([&] { return nameBox.text() == typed.string(); })) << nameBox.text();
-    const Accessible ok = dialog.find("push button", "OK");
+    const Accessible ok = dialog.find(ATSPI_ROLE_PUSH_BUTTON, "OK");
     ASSERT_TRUE(ok) << dialog.describe();
     app.click(ok.extents());
     ASSERT_TRUE(waitUntil([&] { return !x.viewableNamed("select a text file"); })) << "the chooser stayed open";
@@ -111,17 +111,17 @@ TEST_P(E2eHostileFile, EndsInALoadedTextOrTheUnreadableFileMessage) {
     EXPECT_FALSE(display.text().empty()) << "the file loaded as an empty text";
     // The keyboard is back in the main window without a click: Alt+H hides the shown file.
     app.key("alt+h");
-    ASSERT_TRUE(waitUntil([&] { return app.control("push button", "View File"); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_PUSH_BUTTON, "View File"); }, 10s))
         << "Alt+H right after the load did nothing";
     EXPECT_EQ(display.text(), "");
     // With the file hidden, H belongs to the Help menu alone.
     app.key("alt+h");
-    ASSERT_TRUE(waitUntil([&] { return app.control("menu item", "About Dittley...").showing(); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }, 10s))
         << "Alt+H did not open the Help menu after the file was hidden";
     app.key("Escape");
-    ASSERT_TRUE(waitUntil([&] { return !app.control("menu item", "About Dittley...").showing(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }, 10s));
     app.key("alt+v");
-    ASSERT_TRUE(waitUntil([&] { return app.control("push button", "Hide File") && !display.text().empty(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_PUSH_BUTTON, "Hide File") && !display.text().empty(); }, 10s));
 
     app.key("alt+f");
     ASSERT_TRUE(waitUntil([&] { return status.name() == "Playing text file"; }, 10s)) << status.name();

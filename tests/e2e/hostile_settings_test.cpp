@@ -56,14 +56,14 @@ TEST_P(E2eHostileSettings, StartWithWhatCanBeReadAndLeaveTheFileAsItWas) {
 
     app.start();
     app.mainWindow();
-    EXPECT_TRUE(app.control("radio button", GetParam().speed).checked());
-    EXPECT_TRUE(app.control("radio button", "667 Hertz").checked());
+    EXPECT_TRUE(app.control(ATSPI_ROLE_RADIO_BUTTON, GetParam().speed).checked());
+    EXPECT_TRUE(app.control(ATSPI_ROLE_RADIO_BUTTON, "667 Hertz").checked());
     for (const Accessible& w : app.application().children())
-        EXPECT_FALSE(w.showing() && (w.role() == "alert" || w.role() == "dialog")) << w.describe();
+        EXPECT_FALSE(w.showing() && (w.role() == ATSPI_ROLE_ALERT || w.role() == ATSPI_ROLE_DIALOG)) << w.describe();
 
     app.focusMessageBox();
     app.key("alt+0");  // 10 wpm: a change that saves
-    ASSERT_TRUE(waitUntil([&] { return app.control("radio button", "10 wpm").checked(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_RADIO_BUTTON, "10 wpm").checked(); }, 10s));
     app.key("alt+q");
     ASSERT_TRUE(app.waitForExit()) << "Quit did not end the program";
     EXPECT_EQ(app.exitStatus(), 0);

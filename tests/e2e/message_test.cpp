@@ -12,8 +12,8 @@ protected:
     void typeMessage(const std::string& message) {
         app.focusMessageBox();
         app.type(message);
-        ASSERT_TRUE(waitUntil([&] { return app.control("text", "Message").text() == message; }))
-            << "the message box holds '" << app.control("text", "Message").text() << "'";
+        ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_TEXT, "Message").text() == message; }))
+            << "the message box holds '" << app.control(ATSPI_ROLE_TEXT, "Message").text() << "'";
     }
 
     std::string codes(const Hearing& h) {
@@ -39,9 +39,9 @@ TEST_F(E2eHeardMessage, TheTypedMessageIsHeardAtTheChosenSpeedAndTone) {
         app.start();
         app.focusMessageBox();
         app.key("alt+2");
-        ASSERT_TRUE(waitUntil([&] { return app.control("radio button", "20 wpm").checked(); }));
+        ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_RADIO_BUTTON, "20 wpm").checked(); }));
         app.key("alt+1");
-        ASSERT_TRUE(waitUntil([&] { return app.control("radio button", "1000 Hertz").checked(); }));
+        ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_RADIO_BUTTON, "1000 Hertz").checked(); }));
         ASSERT_NO_FATAL_FAILURE(typeMessage("Hi 73"));
         playControls();
         app.key("alt+m");

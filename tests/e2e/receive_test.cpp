@@ -13,7 +13,7 @@ TEST_F(E2eHeardReceiveTest, TheLetterHeardAndTypedBackIsJudgedCorrect) {
         app.start();
         const TopLevel main = app.mainWindow();
         app.focusMessageBox();
-        const Accessible heading = app.control("label", " Self Test");
+        const Accessible heading = app.control(ATSPI_ROLE_LABEL, " Self Test");
         app.key("alt+r");
 
         // The letter entry window: no title bar, 4140 x 765 twips, over the main window.
@@ -37,7 +37,7 @@ TEST_F(E2eHeardReceiveTest, TheLetterHeardAndTypedBackIsJudgedCorrect) {
 
         app.screenshot("letter-entry-window", united(main.rect, entry->rect));
         const Accessible box = app.application().find([](const Accessible& a) {
-            return a.role() == "text" && a.showing() && a.parent().role() == "dialog";
+            return a.role() == ATSPI_ROLE_TEXT && a.showing() && a.parent().role() == ATSPI_ROLE_DIALOG;
         });
         ASSERT_TRUE(box) << app.application().describe();
         app.click(box.extents());

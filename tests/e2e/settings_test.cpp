@@ -7,7 +7,7 @@ class E2eSettings : public EndToEnd {
 protected:
     // The Yes or No item under Settings > Show Code or Settings > Show Letters.
     Accessible displayItem(const std::string& submenu, const std::string& item) {
-        return app.control("menu item", submenu).find("menu item", item);
+        return app.control(ATSPI_ROLE_MENU_ITEM, submenu).find(ATSPI_ROLE_MENU_ITEM, item);
     }
 
     // 10 wpm and 333 Hertz by their access keys, Show Code No through the menu by keyboard,
@@ -15,11 +15,11 @@ protected:
     void chooseTenWpm333HertzNoCode() {
         app.focusMessageBox();
         app.key("alt+0");
-        ASSERT_TRUE(waitUntil([&] { return app.control("radio button", "10 wpm").checked(); }));
+        ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_RADIO_BUTTON, "10 wpm").checked(); }));
         app.key("alt+3");
-        ASSERT_TRUE(waitUntil([&] { return app.control("radio button", "333 Hertz").checked(); }));
+        ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_RADIO_BUTTON, "333 Hertz").checked(); }));
         app.key("alt+s");
-        ASSERT_TRUE(waitUntil([&] { return app.control("menu item", "Show Code").showing(); }))
+        ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "Show Code").showing(); }))
             << app.frame().describe();
         app.key("Down");
         app.key("Right");
@@ -44,10 +44,10 @@ TEST_F(E2eSettings, ChoicesAreStoredAtQuitAndShownAtTheNextStart) {
 
     app.start();
     app.mainWindow();
-    EXPECT_TRUE(app.control("radio button", "10 wpm").checked());
-    EXPECT_TRUE(app.control("radio button", "333 Hertz").checked());
-    for (const char* other : {"  5 wpm", "15 wpm", "20 wpm"}) EXPECT_FALSE(app.control("radio button", other).checked());
-    for (const char* other : {"667 Hertz", "1000 Hertz"}) EXPECT_FALSE(app.control("radio button", other).checked());
+    EXPECT_TRUE(app.control(ATSPI_ROLE_RADIO_BUTTON, "10 wpm").checked());
+    EXPECT_TRUE(app.control(ATSPI_ROLE_RADIO_BUTTON, "333 Hertz").checked());
+    for (const char* other : {"  5 wpm", "15 wpm", "20 wpm"}) EXPECT_FALSE(app.control(ATSPI_ROLE_RADIO_BUTTON, other).checked());
+    for (const char* other : {"667 Hertz", "1000 Hertz"}) EXPECT_FALSE(app.control(ATSPI_ROLE_RADIO_BUTTON, other).checked());
     EXPECT_TRUE(displayItem("Show Code", "No").checked());
     EXPECT_FALSE(displayItem("Show Code", "Yes").checked());
     EXPECT_TRUE(displayItem("Show Letters", "Yes").checked());
@@ -68,7 +68,7 @@ TEST_F(E2eHeardSettings, TheNextStartPlaysAtTheStoredSpeedAndTone) {
         app.start();
         app.focusMessageBox();
         app.type("TEST");
-        ASSERT_TRUE(waitUntil([&] { return app.control("text", "Message").text() == "TEST"; }));
+        ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_TEXT, "Message").text() == "TEST"; }));
         playControls();
         app.key("alt+m");
         ASSERT_TRUE(waitForTones(1)) << "nothing was heard";

@@ -16,7 +16,7 @@ protected:
     // The label beside "Play Status:", found while the program is idle.
     Accessible fileStatus() {
         if (status) return status;
-        const Accessible heading = app.control("label", "Play Status:");
+        const Accessible heading = app.control(ATSPI_ROLE_LABEL, "Play Status:");
         const auto panel = heading.parent().children();
         for (std::size_t k = 0; k + 1 < panel.size(); ++k)
             if (panel[k].name() == "Play Status:") status = panel[k + 1];
@@ -34,7 +34,7 @@ protected:
         const Accessible dialog = app.window("select a text file");
         ASSERT_TRUE(dialog) << app.application().describe();
         if (shoot) app.screenshot("file-chooser", chooser->rect);
-        const Accessible nameBox = dialog.find([](const Accessible& a) { return a.role() == "text" && a.showing(); });
+        const Accessible nameBox = dialog.find([](const Accessible& a) { return a.role() == ATSPI_ROLE_TEXT && a.showing(); });
         ASSERT_TRUE(nameBox) << dialog.describe();
         app.click(nameBox.extents());
         app.key("ctrl+a");
@@ -59,16 +59,16 @@ TEST_F(E2eTextFile, LoadFileThroughTheChooserThenViewFileShowsAndHidesIt) {
     app.mainWindow();
     shoot = true;
     ASSERT_NO_FATAL_FAILURE(loadLesson());
-    EXPECT_TRUE(app.control("label", lesson.string()));
+    EXPECT_TRUE(app.control(ATSPI_ROLE_LABEL, lesson.string()));
     // Loading shows the file at once.
-    const Accessible display = app.control("text", "File Display");
+    const Accessible display = app.control(ATSPI_ROLE_TEXT, "File Display");
     EXPECT_EQ(display.text(), "  HI\n  OK\n");
-    ASSERT_TRUE(app.control("push button", "Hide File"));
+    ASSERT_TRUE(app.control(ATSPI_ROLE_PUSH_BUTTON, "Hide File"));
     app.key("alt+h");
-    ASSERT_TRUE(waitUntil([&] { return app.control("push button", "View File"); })) << app.frame().describe();
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_PUSH_BUTTON, "View File"); })) << app.frame().describe();
     EXPECT_EQ(display.text(), "");
     app.key("alt+v");
-    ASSERT_TRUE(waitUntil([&] { return app.control("push button", "Hide File"); })) << app.frame().describe();
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_PUSH_BUTTON, "Hide File"); })) << app.frame().describe();
     EXPECT_EQ(display.text(), "  HI\n  OK\n");
 }
 
@@ -81,7 +81,7 @@ TEST_F(E2eHeardTextFile, PlayFileIsHeardWithThePlayStatusFollowing) {
         app.mainWindow();
         app.focusMessageBox();
         app.key("alt+2");
-        ASSERT_TRUE(waitUntil([&] { return app.control("radio button", "20 wpm").checked(); }));
+        ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_RADIO_BUTTON, "20 wpm").checked(); }));
         ASSERT_NO_FATAL_FAILURE(loadLesson());
         playControls();
 

@@ -96,7 +96,7 @@ TEST_P(E2eWindows, AboutOpensFromTheHelpMenuWithATitleAndNoButtonsCentredOnTheMa
     const TopLevel main = framed("Dittley");
     app.focusMessageBox();
     app.key("alt+h");
-    ASSERT_TRUE(waitUntil([&] { return app.control("menu item", "About Dittley...").showing(); }));
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
     app.key("a");
     const TopLevel about = framed("About");
     ASSERT_NE(about.id, 0u);
@@ -119,13 +119,13 @@ TEST_P(E2eWindows, AboutOpensFromTheHelpMenuWithATitleAndNoButtonsCentredOnTheMa
     EXPECT_LE(std::abs(aboutNow.rect.centreY() - mainNow.rect.centreY()), 1);
     const Accessible window = app.window("About");
     ASSERT_TRUE(window) << app.application().describe();
-    EXPECT_TRUE(window.find("label", "Dittley") || window.find("panel", "Dittley")) << window.describe();
+    EXPECT_TRUE(window.find(ATSPI_ROLE_LABEL, "Dittley") || window.find(ATSPI_ROLE_PANEL, "Dittley")) << window.describe();
     app.screenshot("about-window" + session(), aboutNow.rect);
 
     x.requestClose(about.id);
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(x.viewableNamed("About")) << "a close request closed About";
-    app.click(window.find("push button", "OK").extents());
+    app.click(window.find(ATSPI_ROLE_PUSH_BUTTON, "OK").extents());
     EXPECT_TRUE(waitUntil([&] { return !x.viewableNamed("About"); })) << "OK did not close the About window";
     EXPECT_TRUE(app.running());
 }

@@ -9,8 +9,8 @@ seconds=${1:-600}; shift || true
 targets=("$@")
 [ $# -eq 0 ] && targets=(text_file settings_load)
 build=build/fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DDITTLEY_SANITIZE=ON -DDITTLEY_FUZZ=ON -DDITTLEY_BENCH=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DDITTLEY_SANITIZE=ON -DDITTLEY_FUZZ=ON -DDITTLEY_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # A text file decides its text within its first 128,000 bytes: inputs that long reach the limit.

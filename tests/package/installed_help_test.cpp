@@ -12,7 +12,7 @@ TEST_F(E2eInstalled, HelpContentsShowsTheInstalledHelpAndQuitEndsTheProgram) {
     const TopLevel main = app.mainWindow();
     app.focusMessageBox();
     app.key("alt+h");
-    ASSERT_TRUE(waitUntil([&] { return app.control("menu item", "Contents").showing(); })) << app.frame().describe();
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "Contents").showing(); })) << app.frame().describe();
     app.key("c");
     std::optional<TopLevel> shown;
     ASSERT_TRUE(waitUntil([&] { return (shown = x.viewableNamed("Dittley Help")).has_value(); }))

@@ -90,9 +90,16 @@ contents)
 lintian)
   # Kept: initial-upload-closes-no-bugs. The package is not uploaded to Debian, so there is no
   # intent-to-package bug for its first changelog entry to close.
+  # Kept, where lintian knows it (Debian 13's does): appstream-metadata-validation-failed.
+  # Lintian runs appstreamcli validate-tree and takes any warning as failure; appstream 1.0's only
+  # one is the home page that Dittley does not have (see validators below, which reads every
+  # remark of the same validator).
+  kept=initial-upload-closes-no-bugs
+  if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
+    kept+=,appstream-metadata-validation-failed
+  fi
   status=0
-  lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" >"$work/lintian.log" 2>&1 ||
-    status=$?
+  lintian --fail-on error,warning --suppress-tags "$kept" "$deb" >"$work/lintian.log" 2>&1 || status=$?
   grep -v 'running with root privileges' "$work/lintian.log" || true
   [ "$status" -eq 0 ] || fail "lintian reports errors or warnings"
   ;;
@@ -105,12 +112,24 @@ validators)
   cat "$work/desktop.log"
   if grep -v ': hint: ' "$work/desktop.log" | grep -q .; then fail "desktop-file-validate reports more than hints"; fi
   # AppStream: the metadata alone, then with the desktop entry and icons it refers to. Not one
-  # remark of any level, pedantic included. Offline, so the screenshot's address is not fetched.
+  # remark of any level, pedantic included, but two that name no fault of the metadata:
+  # - url-homepage-missing (a warning from appstream 1.0 on): Dittley has no home page, and its
+  #   metadata names none rather than a made-up one;
+  # - unknown-tag developer (a note of appstream before 1.0, Debian 12's 0.16): the <developer>
+  #   element 1.0 asks for in place of <developer_name>, which those versions do not know yet.
+  # The validator's own verdict is then "failed" for the warning: every line of what it says is
+  # read instead, and anything but these remarks, file names and its summary fails.
+  allowed='url-homepage-missing'
+  version=$(appstreamcli --version | sed -n 's/^AppStream version: //p')
+  dpkg --compare-versions "$version" lt 1.0 && allowed+='|unknown-tag developer'
   for run in "validate --no-net --pedantic $root/usr/share/metainfo/$id.metainfo.xml" \
              "validate-tree --no-net --pedantic $root"; do
-    out=$(appstreamcli $run 2>&1) || fail "appstreamcli $run fails"
-    echo "appstreamcli ${run%% *}: $out"
-    [ "$out" = "✔ Validation was successful." ] || fail "appstreamcli ${run%% *} has remarks"
+    status=0
+    out=$(appstreamcli $run 2>&1) || status=$?
+    echo "appstreamcli $version ${run%% *} (exit $status): $out"
+    unexpected=$(grep -Ev "^ *[WI]: $id:[0-9~]+: ($allowed)\$|^ *$|^$id\.metainfo\.xml\$|^[^ ]+ Validation (was successful|failed)(: (warnings|infos): [0-9]+(, infos: [0-9]+)?)?\.?\$" <<<"$out" || true)
+    [ -z "$unexpected" ] || fail "appstreamcli ${run%% *} says more: $unexpected"
+    grep -qE "^[^ ]+ Validation (was successful|failed)" <<<"$out" || fail "appstreamcli ${run%% *} gave no verdict"
   done
   ;;
 

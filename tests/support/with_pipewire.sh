@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a command against a private PipeWire with its PulseAudio-protocol server, as a Debian 12
+# Runs a command against a private PipeWire with its PulseAudio-protocol server, as a Debian 12 or 13
 # desktop runs them, with one null sink "ci" whose monitor "ci.monitor" can be recorded. Every
 # process lives in its own temporary folders and session bus, runs at real-time priority as a
 # desktop's sound server does, and is stopped by its PID when the command ends, however it ends.

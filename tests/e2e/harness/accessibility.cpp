@@ -59,7 +59,15 @@ std::string Accessible::name() const {
     return out;
 }
 
-std::string Accessible::role() const {
+AtspiRole Accessible::role() const {
+    if (m_object == nullptr) return ATSPI_ROLE_INVALID;
+    GError* error = nullptr;
+    const AtspiRole out = atspi_accessible_get_role(m_object, &error);
+    dropError(error);
+    return out;
+}
+
+std::string Accessible::roleName() const {
     if (m_object == nullptr) return {};
     GError* error = nullptr;
     std::string out = take(atspi_accessible_get_role_name(m_object, &error));
@@ -130,13 +138,13 @@ Accessible Accessible::find(const std::function<bool(const Accessible&)>& match)
     return {};
 }
 
-Accessible Accessible::find(const std::string& role, const std::string& name) const {
+Accessible Accessible::find(AtspiRole role, const std::string& name) const {
     return find([&](const Accessible& a) { return a.role() == role && a.name() == name; });
 }
 
 std::string Accessible::describe(int depth) const {
     std::ostringstream out;
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << '[' << role() << "] '" << name() << '\''
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << '[' << roleName() << "] '" << name() << '\''
         << (showing() ? "" : " (not showing)") << (enabled() ? "" : " (disabled)") << (checked() ? " (checked)" : "")
         << '\n';
     if (depth < 12)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <atspi/atspi-constants.h>
+
 #include "harness/x_display.h"
 
 typedef struct _AtspiAccessible AtspiAccessible;
@@ -22,7 +24,10 @@ public:
 
     explicit operator bool() const { return m_object != nullptr; }
     std::string name() const;
-    std::string role() const;  // "push button", "label", "dialog", ...
+    // Compared by number: the names libatspi gives a role differ between its versions (a push
+    // button is "push button" in 2.46, "button" in 2.56), the numbers do not.
+    AtspiRole role() const;
+    std::string roleName() const;  // for messages only
     std::vector<Accessible> children() const;
     Accessible parent() const;
     bool showing() const;
@@ -33,7 +38,7 @@ public:
 
     // Depth-first, this object included.
     Accessible find(const std::function<bool(const Accessible&)>& match) const;
-    Accessible find(const std::string& role, const std::string& name) const;
+    Accessible find(AtspiRole role, const std::string& name) const;
     std::string describe(int depth = 0) const;  // the tree, for failure messages
 
 private:

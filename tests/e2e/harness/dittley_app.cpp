@@ -51,11 +51,11 @@ Accessible DittleyApp::application() { return m_a11y.application("Dittley"); }
 Accessible DittleyApp::frame() {
     const Accessible app = application();
     for (const Accessible& w : app.children())
-        if (w.role() == "frame" && w.name() == "Dittley") return w;
+        if (w.role() == ATSPI_ROLE_FRAME && w.name() == "Dittley") return w;
     return {};
 }
 
-Accessible DittleyApp::control(const std::string& role, const std::string& name) {
+Accessible DittleyApp::control(AtspiRole role, const std::string& name) {
     const auto key = std::make_pair(role, name);
     if (const auto it = m_controls.find(key); it != m_controls.end() && it->second.name() == name) return it->second;
     Accessible found = frame().find(role, name);
@@ -65,9 +65,9 @@ Accessible DittleyApp::control(const std::string& role, const std::string& name)
 
 Accessible DittleyApp::eval() {
     // The panel that holds " Self Test" holds the verdict as its other label.
-    const Accessible heading = control("label", " Self Test");
+    const Accessible heading = control(ATSPI_ROLE_LABEL, " Self Test");
     for (const Accessible& c : heading.parent().children())
-        if (c.role() == "label" && c.name() != " Self Test") return c;
+        if (c.role() == ATSPI_ROLE_LABEL && c.name() != " Self Test") return c;
     return {};
 }
 
@@ -80,7 +80,7 @@ Accessible DittleyApp::window(const std::string& name) {
 
 void DittleyApp::focusMessageBox() {
     mainWindow();
-    const Accessible box = control("text", "Message");
+    const Accessible box = control(ATSPI_ROLE_TEXT, "Message");
     if (!box) throw std::runtime_error("no message box");
     click(box.extents());
 }

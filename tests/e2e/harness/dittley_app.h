@@ -33,13 +33,13 @@ public:
     TopLevel mainWindow();
     Accessible application();
     Accessible frame();  // the main window's accessible
-    // A control of the main window by its role and accessible name ("push button", "Play Message").
+    // A control of the main window by its role and accessible name (ATSPI_ROLE_PUSH_BUTTON, "Play Message").
     // Found once and then only read: while the program plays it answers a screen reader only
     // between elements, so a search of the whole window then takes seconds.
-    Accessible control(const std::string& role, const std::string& name);
+    Accessible control(AtspiRole role, const std::string& name);
     // The verdict label under the Self Test buttons.
     Accessible eval();
-    // A window of the program other than the main window, by role ("dialog") and title.
+    // A shown window of the program other than the main window, by its title.
     Accessible window(const std::string& name);
 
     // Without a window manager a click is what gives the main window the keyboard.
@@ -58,7 +58,7 @@ private:
     XDisplay& m_x;
     Accessibility& m_a11y;
     ChildProcess m_process;
-    std::map<std::pair<std::string, std::string>, Accessible> m_controls;
+    std::map<std::pair<AtspiRole, std::string>, Accessible> m_controls;
 };
 
 // The smallest rectangle holding both.

@@ -55,7 +55,7 @@ protected:
     // A playback that has been heard to begin ends: Play Message is enabled again, and the
     // recording has caught up with the end of the sound.
     bool waitForPlaybackEnd() {
-        const Accessible playit = app.control("push button", "Play Message");
+        const Accessible playit = app.control(ATSPI_ROLE_PUSH_BUTTON, "Play Message");
         if (!waitUntil([&] { return playit.enabled(); })) return false;
         const double at = recorder->seconds();
         return waitUntil([&] { return recorder->seconds() >= at + 0.5; });
@@ -102,8 +102,8 @@ protected:
         Accessible playit, pause, cont, stop;
     };
     PlayControls playControls() {
-        return {app.control("push button", "Play Message"), app.control("push button", "Pause"),
-                app.control("push button", "Continue"), app.control("push button", "Stop")};
+        return {app.control(ATSPI_ROLE_PUSH_BUTTON, "Play Message"), app.control(ATSPI_ROLE_PUSH_BUTTON, "Pause"),
+                app.control(ATSPI_ROLE_PUSH_BUTTON, "Continue"), app.control(ATSPI_ROLE_PUSH_BUTTON, "Stop")};
     }
 
     Desktop desktop;
