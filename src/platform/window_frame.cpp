@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +41,15 @@ void askForTitleOnly(QWidget& window) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom, atom, 32, 5,
                         &hints);
     xcb_flush(c);
+}
+
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+bool toolkitDrawsFrame(const QWidget& shownWindow) {
+    // A frame drawn by the compositor leaves the surface no margins; one drawn by the toolkit
+    // surrounds the window's contents on its own surface.
+    const QWindow* handle = shownWindow.windowHandle();
+    return onWayland() && handle != nullptr && !handle->frameMargins().isNull();
 }
 
 }  // namespace platform

@@ -24,4 +24,13 @@ MotifHints titleOnlyHints();
 // before it is mapped (in the show event); elsewhere than on X11 it does nothing.
 void askForTitleOnly(QWidget& window);
 
+// Whether the program's windows are Wayland surfaces: the compositor, not the program, places
+// every top-level window there.
+bool onWayland();
+
+// Whether the toolkit draws the frame of shownWindow itself (Wayland without server-side
+// decorations). Its title bar then offers minimise, maximise and close whatever the window's
+// flags say. shownWindow must be on screen.
+bool toolkitDrawsFrame(const QWidget& shownWindow);
+
 }  // namespace platform

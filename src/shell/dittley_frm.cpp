@@ -303,7 +303,14 @@ void DittleyFrm::connectHandlers() {
     connect(Main_Help, &QAction::triggered, this, &DittleyFrm::Main_Help_Click);
     connect(CopyRightNot, &QAction::triggered, this, &DittleyFrm::CopyRightNot_Click);
 
-    connect(TxtMessage, &QPlainTextEdit::textChanged, this, &DittleyFrm::TxtMessage_Change);
+    // Only a real change: an input method's commit as the focus leaves the box (Wayland) reports
+    // a change of nothing, which would replace the letter a receive test is asking about.
+    connect(TxtMessage, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = TxtMessage->toPlainText();
+        if (text == m_messageSeen) return;
+        m_messageSeen = text;
+        TxtMessage_Change();
+    });
     connect(Playit, &QPushButton::clicked, this, &DittleyFrm::Playit_Click);
     connect(PauseMessage, &QPushButton::clicked, this, &DittleyFrm::PauseMessage_Click);
     connect(Continue, &QPushButton::clicked, this, &DittleyFrm::Continue_Click);
@@ -344,6 +351,27 @@ bool DittleyFrm::event(QEvent* event) {
         if (pos() == m_centredAt || geometry().topLeft() == m_centredAt) centreOnScreen();
     }
     return QMainWindow::event(event);
+}
+
+// While a modal window of ours is open, the main window takes no input. A desktop that hides
+// that window anyway (minimised by a shortcut, or with the main window) would leave the program
+// deaf: going back to the main window brings the modal window back in front.
+void DittleyFrm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) bringBackModalWindow();
+}
+
+void DittleyFrm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous()) bringBackModalWindow();  // restored from minimised
+}
+
+void DittleyFrm::bringBackModalWindow() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == this || !modal->isVisible()) return;
+    if (modal->isMinimized()) modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+    modal->raise();
+    modal->activateWindow();
 }
 
 void DittleyFrm::centreOnScreen() {

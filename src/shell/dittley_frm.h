@@ -178,8 +178,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void bringBackModalWindow();
     void buildControls();
     void buildMenus();
     void setTabOrder();
@@ -194,6 +197,7 @@ private:
     bool m_quitting = false;
     bool m_centredOnFrame = false;
     QPoint m_centredAt;
+    QString m_messageSeen;  // the message box's text at its last change
 };
 
 }  // namespace shell
