@@ -22,6 +22,7 @@
 #include "filechooser/get_file_frm.h"
 #include "platform/event_pump.h"
 #include "platform/system_voice.h"
+#include "platform/window_frame.h"
 #include "practice/clock_seeded_letters.h"
 #include "practice/get_guess_frm.h"
 #include "practice/play_control.h"
@@ -153,6 +154,10 @@ DittleyFrm::DittleyFrm(Platform platform, QWidget* parent) : QMainWindow(parent)
     connectHandlers();
     sizeClientArea();
     qApp->installEventFilter(this);
+    // On X11 a click on the main window, the focus it is given, or the minimising of the modal
+    // window that blocks it, reaches no handler of the window: a minimised modal window comes
+    // back at once there.
+    platform::onClickOrFocus(*this, [this] { bringBackModalWindow(true); });
 }
 
 DittleyFrm::~DittleyFrm() {
@@ -366,12 +371,11 @@ void DittleyFrm::showEvent(QShowEvent* event) {
     if (event->spontaneous()) bringBackModalWindow();  // restored from minimised
 }
 
-void DittleyFrm::bringBackModalWindow() {
+void DittleyFrm::bringBackModalWindow(bool onlyIfOutOfSight) {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || modal == this || !modal->isVisible()) return;
-    if (modal->isMinimized()) modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
-    modal->raise();
-    modal->activateWindow();
+    if (onlyIfOutOfSight && !platform::outOfSight(*modal)) return;
+    platform::bringBack(*modal);
 }
 
 void DittleyFrm::centreOnScreen() {

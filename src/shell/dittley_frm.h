@@ -182,7 +182,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void bringBackModalWindow();
+    void bringBackModalWindow(bool onlyIfOutOfSight = false);
     void buildControls();
     void buildMenus();
     void setTabOrder();
