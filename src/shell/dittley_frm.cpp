@@ -37,6 +37,7 @@
 #include "shell/startup_frm.h"
 #include "widgets/colours.h"
 #include "widgets/fonts.h"
+#include "widgets/own_title_bar.h"
 #include "widgets/twips.h"
 
 namespace shell {
@@ -118,6 +119,12 @@ QPlainTextEdit* textBox(QWidget* parent, QRect geometry) {
 }
 
 // A multi-line box's text has CR LF line ends, so a line end sounds as the carriage-return code.
+// A message box has a fixed size: where the toolkit draws the frame, it would offer maximise.
+void offerNoMaximise(QMessageBox& box) {
+    if (box.parentWidget() != nullptr && platform::toolkitDrawsFrame(*box.parentWidget()))
+        widgets::giveOwnTitleBar(box, true);
+}
+
 QString withCrLf(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
 QString withoutCr(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -565,6 +572,7 @@ void DittleyFrm::reportFileError(const QString& message) {
     // The message holds a file name, which is shown as it is, never as markup.
     QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    offerNoMaximise(box);
     box.exec();
     activateWindow();  // as after About: else the access keys go nowhere until a click
 }
@@ -601,6 +609,7 @@ void DittleyFrm::setShowLettersChecks(bool on) {
 void DittleyFrm::messageBox(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    offerNoMaximise(box);
     box.exec();
     activateWindow();  // as after About
 }

@@ -1,6 +1,7 @@
 #include "widgets/own_title_bar.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -61,6 +62,8 @@ protected:
         if (watched == &m_window &&
             (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ActivationChange))
             update();
+        // A window sized by its layout gets its width only when shown.
+        if (watched == &m_window && event->type() == QEvent::Resize) setGeometry(0, 0, m_window.width(), kBarHeight);
         return QWidget::eventFilter(watched, event);
     }
 
@@ -72,18 +75,30 @@ private:
 // A thin line round the whole window, where a frame's border would be; it lets every click through.
 class Outline final : public QWidget {
 public:
-    explicit Outline(QWidget& window) : QWidget(&window) {
+    explicit Outline(QWidget& window) : QWidget(&window), m_window(window) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
+        window.installEventFilter(this);
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::Resize) {
+            setGeometry(m_window.rect());
+            raise();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setPen(QApplication::palette().color(QPalette::Shadow));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+
+private:
+    QWidget& m_window;
 };
 
 }  // namespace
@@ -91,6 +106,17 @@ protected:
 int ownTitleBarHeight() { return kBarHeight; }
 
 void giveOwnTitleBar(QWidget& window, bool closeBox) {
+    window.setWindowFlag(Qt::FramelessWindowHint, true);
+    if (QLayout* layout = window.layout()) {
+        // A window laid out by its layout (a message box) makes room for the bar in its margins.
+        QMargins margins = layout->contentsMargins();
+        margins.setTop(margins.top() + kBarHeight);
+        layout->setContentsMargins(margins);
+        new TitleBar(window, closeBox);
+        new Outline(window);
+        return;
+    }
+
     // The focus order of the contents, kept across the move below.
     QList<QWidget*> order;
     for (QWidget* w = window.nextInFocusChain(); w != &window && w != nullptr; w = w->nextInFocusChain())
@@ -112,14 +138,12 @@ void giveOwnTitleBar(QWidget& window, bool closeBox) {
 
     contents->setGeometry(0, kBarHeight, size.width(), size.height());
     auto* bar = new TitleBar(window, closeBox);
-    bar->setGeometry(0, 0, size.width(), kBarHeight);
     auto* outline = new Outline(window);
-    outline->setGeometry(0, 0, size.width(), size.height() + kBarHeight);
-    outline->raise();
-
-    window.setWindowFlag(Qt::FramelessWindowHint, true);
     if (fixed) window.setFixedSize(size.width(), size.height() + kBarHeight);
     else window.resize(size.width(), size.height() + kBarHeight);
+    bar->setGeometry(0, 0, window.width(), kBarHeight);
+    outline->setGeometry(window.rect());
+    outline->raise();
 }
 
 }  // namespace widgets
