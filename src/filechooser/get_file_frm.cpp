@@ -100,6 +100,7 @@ GetFileFrm::GetFileFrm(QWidget* parent, WarningBeep* beep)
     connect(Command1, &QPushButton::clicked, &m_logic, &ChooserLogic::Command1_Click);
     connect(Command2, &QPushButton::clicked, &m_logic, &ChooserLogic::Command2_Click);
 
+    platform::keepNormalState(*this);
     // Where the toolkit draws the frame, it would offer minimise and maximise; the chooser has a
     // close box only.
     if (parent != nullptr && platform::toolkitDrawsFrame(*parent)) widgets::giveOwnTitleBar(*this, true);

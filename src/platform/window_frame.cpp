@@ -41,6 +41,23 @@ private:
     std::function<void()> m_then;
 };
 
+class NormalStateKeeper final : public QObject {
+public:
+    explicit NormalStateKeeper(QWidget& window) : QObject(&window), m_window(window) { window.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::WindowStateChange && (m_window.windowState() & kTaken))
+            QTimer::singleShot(0, this, [this] {
+                if (m_window.windowState() & kTaken) m_window.setWindowState(m_window.windowState() & ~kTaken);
+            });
+        return false;
+    }
+
+private:
+    static constexpr Qt::WindowStates kTaken = Qt::WindowMaximized | Qt::WindowFullScreen;
+    QWidget& m_window;
+};
+
 }  // namespace
 
 MotifHints titleOnlyHints() {
@@ -117,6 +134,8 @@ void bringBack(QWidget& window) {
                    reinterpret_cast<const char*>(&event));
     xcb_flush(c);
 }
+
+void keepNormalState(QWidget& window) { new NormalStateKeeper(window); }
 
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 

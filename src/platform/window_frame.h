@@ -26,6 +26,11 @@ MotifHints titleOnlyHints();
 // before it is mapped (in the show event); elsewhere than on X11 it does nothing.
 void askForTitleOnly(QWidget& window);
 
+// Keeps a window of fixed size in its normal state: a compositor that maximises it or makes it
+// fill the screen anyway (sway's fullscreen, a desktop's shortcut) is asked at once to take that
+// back. Lives as long as the window.
+void keepNormalState(QWidget& window);
+
 // Whether the program's windows are Wayland surfaces: the compositor, not the program, places
 // every top-level window there.
 bool onWayland();

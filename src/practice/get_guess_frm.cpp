@@ -62,6 +62,7 @@ GetGuessFrm::GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& G
         setPalette(p);
     }
     setFixedSize(twips(4140), twips(765));
+    if (m_form == Form::Window) platform::keepNormalState(*this);
     setFont(widgets::msSansSerif());
 
     Label = new QLabel(kGuessDesignPrompt, this);

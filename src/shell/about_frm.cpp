@@ -111,6 +111,7 @@ AboutFrm::AboutFrm(QWidget* mainWindowRef)
     OK->setFocus();
 
     Form_Load();
+    platform::keepNormalState(*this);
     // Where the toolkit draws the frame, it would offer minimise and maximise; About offers neither.
     if (mainWindowRef != nullptr && platform::toolkitDrawsFrame(*mainWindowRef)) widgets::giveOwnTitleBar(*this, false);
 }

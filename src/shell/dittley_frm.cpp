@@ -121,6 +121,7 @@ QPlainTextEdit* textBox(QWidget* parent, QRect geometry) {
 // A multi-line box's text has CR LF line ends, so a line end sounds as the carriage-return code.
 // A message box has a fixed size: where the toolkit draws the frame, it would offer maximise.
 void offerNoMaximise(QMessageBox& box) {
+    platform::keepNormalState(box);
     if (box.parentWidget() != nullptr && platform::toolkitDrawsFrame(*box.parentWidget()))
         widgets::giveOwnTitleBar(box, true);
 }
