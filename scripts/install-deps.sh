@@ -21,6 +21,7 @@ test_packages=(
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse libasound2-plugins
   pipewire pipewire-bin pipewire-pulse wireplumber
   xvfb xdotool x11-utils imagemagick openbox
+  weston qt6-wayland
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
   lintian appstream desktop-file-utils librsvg2-bin dpkg-dev fakeroot file
   clang libclang-rt-dev

@@ -12,7 +12,9 @@
 #include <QScreen>
 
 #include "widgets/colours.h"
+#include "platform/window_frame.h"
 #include "widgets/fonts.h"
+#include "widgets/own_title_bar.h"
 #include "widgets/twips.h"
 
 namespace filechooser {
@@ -98,6 +100,10 @@ GetFileFrm::GetFileFrm(QWidget* parent, WarningBeep* beep)
     connect(Command1, &QPushButton::clicked, &m_logic, &ChooserLogic::Command1_Click);
     connect(Command2, &QPushButton::clicked, &m_logic, &ChooserLogic::Command2_Click);
 
+    platform::keepNormalState(*this);
+    // Where the toolkit draws the frame, it would offer minimise and maximise; the chooser has a
+    // close box only.
+    if (parent != nullptr && platform::toolkitDrawsFrame(*parent)) widgets::giveOwnTitleBar(*this, true);
     Form_Load();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -23,5 +25,35 @@ MotifHints titleOnlyHints();
 // then draws its default frame with every button. Call it after the native window exists and
 // before it is mapped (in the show event); elsewhere than on X11 it does nothing.
 void askForTitleOnly(QWidget& window);
+
+// Keeps a window of fixed size in its normal state: a compositor that maximises it or makes it
+// fill the screen anyway (sway's fullscreen, a desktop's shortcut) is asked at once to take that
+// back. Lives as long as the window.
+void keepNormalState(QWidget& window);
+
+// Whether the program's windows are Wayland surfaces: the compositor, not the program, places
+// every top-level window there.
+bool onWayland();
+
+// Whether the toolkit draws the frame of shownWindow itself (Wayland without server-side
+// decorations). Its title bar then offers minimise, maximise and close whatever the window's
+// flags say. shownWindow must be on screen.
+bool toolkitDrawsFrame(const QWidget& shownWindow);
+
+// Calls `then` from the event loop whenever, on X11, the user clicks one of the program's
+// windows, the window manager gives one the focus or changes one's state (minimises it), for as
+// long as `owner` lives. Qt tells a window that a modal window blocks of none of these, and
+// hands the focus on to the modal window only while that one is on the screen; a window manager
+// may keep every click from a window whose modal window it minimised. Elsewhere than on X11 it
+// does nothing.
+void onClickOrFocus(QObject& owner, std::function<void()> then);
+
+// Whether a shown window is out of sight: minimised, or taken off the screen by the window
+// manager without Qt knowing (an X11 window manager that iconifies it).
+bool outOfSight(const QWidget& window);
+
+// Brings a shown window back in front with the focus, also one the window manager minimised:
+// on X11 by asking the window manager to activate it, which Qt does only for a mapped window.
+void bringBack(QWidget& window);
 
 }  // namespace platform

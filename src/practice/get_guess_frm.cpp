@@ -1,10 +1,15 @@
 #include "practice/get_guess_frm.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QTimer>
+
+#include "platform/window_frame.h"
 
 #include "widgets/colours.h"
 #include "widgets/fonts.h"
@@ -25,8 +30,15 @@ QPoint guessDialogPosition(QPoint panelInClient, QPoint clientOriginOnScreen) {
     return clientOriginOnScreen + panelInClient + QPoint(twips(100), twips(1500));
 }
 
-void GetGuessFrm::ask(QWidget* mainWindow, QWidget* selfTestPanel, const QString& prompt, QString& GuessText) {
-    GetGuessFrm dialog(mainWindow, selfTestPanel, GuessText);
+GetGuessFrm::Form GetGuessFrm::formForThisPlatform() {
+    // A Wayland compositor puts a top-level window wherever it likes, and gives it a title bar.
+    return platform::onWayland() ? Form::InsideMainWindow : Form::Window;
+}
+
+void GetGuessFrm::ask(QWidget* mainWindow, QWidget* selfTestPanel, const QString& prompt, QString& GuessText,
+                      Form form) {
+    if (mainWindow == nullptr) form = Form::Window;
+    GetGuessFrm dialog(mainWindow, selfTestPanel, GuessText, form);
     dialog.Label->setText(prompt);
     dialog.exec();
     // Not every window system hands activation back to the owner of a closed modal dialog;
@@ -34,12 +46,23 @@ void GetGuessFrm::ask(QWidget* mainWindow, QWidget* selfTestPanel, const QString
     if (mainWindow != nullptr) mainWindow->activateWindow();
 }
 
-GetGuessFrm::GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& GuessText)
-    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint), m_guessText(GuessText) {
+GetGuessFrm::GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& GuessText, Form form)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint),
+      m_guessText(GuessText),
+      m_form(mainWindow != nullptr ? form : Form::Window) {
     using widgets::twips;
     using widgets::twipsRect;
     // CustomizeWindowHint without a title or button hint leaves only the thin fixed border.
+    if (m_form == Form::InsideMainWindow) {
+        setWindowFlags(Qt::Widget);
+        // Its own background and border, since no window system draws them here.
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+        setPalette(p);
+    }
     setFixedSize(twips(4140), twips(765));
+    if (m_form == Form::Window) platform::keepNormalState(*this);
     setFont(widgets::msSansSerif());
 
     Label = new QLabel(kGuessDesignPrompt, this);
@@ -66,7 +89,10 @@ GetGuessFrm::GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& G
     if (selfTestPanel != nullptr) {
         const QWidget* client = selfTestPanel->parentWidget();
         const QPoint panelInClient = selfTestPanel->pos();
-        const QPoint clientOrigin = client != nullptr ? client->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+        QPoint clientOrigin(0, 0);
+        if (client != nullptr)
+            clientOrigin = m_form == Form::InsideMainWindow ? client->mapTo(mainWindow, QPoint(0, 0))
+                                                             : client->mapToGlobal(QPoint(0, 0));
         move(guessDialogPosition(panelInClient, clientOrigin));
     }
     Text1->setText(QString());
@@ -83,7 +109,79 @@ bool GetGuessFrm::event(QEvent* e) {
     return QDialog::event(e);
 }
 
+void GetGuessFrm::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_form != Form::InsideMainWindow || e->spontaneous()) return;
+    raise();
+    qApp->installEventFilter(this);
+    // Showing hands the focus to the main window's focus widget; the answer goes in the box.
+    Text1->setFocus(Qt::ActiveWindowFocusReason);
+    QTimer::singleShot(0, Text1, [this] { Text1->setFocus(Qt::ActiveWindowFocusReason); });
+}
+
+void GetGuessFrm::hideEvent(QHideEvent* e) {
+    if (m_form == Form::InsideMainWindow && !e->spontaneous()) qApp->removeEventFilter(this);
+    QDialog::hideEvent(e);
+}
+
+void GetGuessFrm::paintEvent(QPaintEvent* e) {
+    QDialog::paintEvent(e);
+    if (m_form != Form::InsideMainWindow) return;
+    QPainter p(this);
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+bool GetGuessFrm::focusNextPrevChild(bool next) {
+    if (m_form != Form::InsideMainWindow) return QDialog::focusNextPrevChild(next);
+    // Tab stays inside the box: the main window's controls are not to be reached from here.
+    QWidget* to = focusWidget() == Text1 ? static_cast<QWidget*>(OK) : Text1;
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool GetGuessFrm::heldFromMainWindow(QObject* watched, QEvent* e) const {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != parentWidget()->window()) return false;
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: {
+        // Alt would open the main window's menus or press its buttons' access keys.
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Alt || (key->modifiers() & Qt::AltModifier)) return true;
+        return widget != this && !isAncestorOf(widget);
+    }
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        return widget != this && !isAncestorOf(widget);
+    case QEvent::Close:
+        return widget->isWindow();
+    default:
+        return false;
+    }
+}
+
 bool GetGuessFrm::eventFilter(QObject* watched, QEvent* e) {
+    if (m_form == Form::InsideMainWindow) {
+        if (heldFromMainWindow(watched, e)) {
+            // As a modal window would: the main window takes nothing, not even a close request.
+            e->ignore();
+            return true;
+        }
+        // A click elsewhere in the main window gives that control the focus before any filter
+        // sees the click: the focus goes back to the box.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (e->type() == QEvent::FocusIn && widget != nullptr && widget->window() == parentWidget()->window() &&
+            widget != this && !isAncestorOf(widget))
+            QTimer::singleShot(0, Text1, [this] { Text1->setFocus(Qt::OtherFocusReason); });
+    }
     if (watched == Text1 && e->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(e);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

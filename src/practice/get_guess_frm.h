@@ -21,13 +21,22 @@ QPoint guessDialogPosition(QPoint panelInClient, QPoint clientOriginOnScreen);
 class GetGuessFrm final : public QDialog {
     Q_OBJECT
 public:
+    // A window of its own, or a box drawn inside the main window where the window system does
+    // not let a program place its windows (Wayland): it is then modal by taking all input to
+    // the main window for itself.
+    enum class Form { Window, InsideMainWindow };
+    static Form formForThisPlatform();
+
     // Loads the dialog afresh (empty entry box), sets its prompt, shows it modally under
     // selfTestPanel and, once the user confirms, writes the entry to GuessText.
-    static void ask(QWidget* mainWindow, QWidget* selfTestPanel, const QString& prompt, QString& GuessText);
+    static void ask(QWidget* mainWindow, QWidget* selfTestPanel, const QString& prompt, QString& GuessText,
+                    Form form = formForThisPlatform());
 
     // Form_Load: placed under selfTestPanel, the entry box empty. GuessText is written only
     // when the user confirms.
-    GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& GuessText);
+    GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& GuessText, Form form = Form::Window);
+
+    Form form() const { return m_form; }
 
     QLineEdit* Text1;
     QPushButton* OK;
@@ -38,14 +47,21 @@ public:
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // A key typed into the entry box; setting KeyAscii to 0 swallows it.
     void Text1_KeyPress(int& KeyAscii);
     void OK_Click();
     void confirm();
+    // Inside the main window: whether an input event for watched is kept from it.
+    bool heldFromMainWindow(QObject* watched, QEvent* e) const;
 
     QString& m_guessText;
+    Form m_form;
 };
 
 }  // namespace practice

@@ -15,6 +15,7 @@
 #include "shell/window_arithmetic.h"
 #include "widgets/colours.h"
 #include "widgets/fonts.h"
+#include "widgets/own_title_bar.h"
 #include "widgets/twips.h"
 
 namespace shell {
@@ -110,6 +111,9 @@ AboutFrm::AboutFrm(QWidget* mainWindowRef)
     OK->setFocus();
 
     Form_Load();
+    platform::keepNormalState(*this);
+    // Where the toolkit draws the frame, it would offer minimise and maximise; About offers neither.
+    if (mainWindowRef != nullptr && platform::toolkitDrawsFrame(*mainWindowRef)) widgets::giveOwnTitleBar(*this, false);
 }
 
 void AboutFrm::centre() {

@@ -22,6 +22,7 @@
 #include "filechooser/get_file_frm.h"
 #include "platform/event_pump.h"
 #include "platform/system_voice.h"
+#include "platform/window_frame.h"
 #include "practice/clock_seeded_letters.h"
 #include "practice/get_guess_frm.h"
 #include "practice/play_control.h"
@@ -36,6 +37,7 @@
 #include "shell/startup_frm.h"
 #include "widgets/colours.h"
 #include "widgets/fonts.h"
+#include "widgets/own_title_bar.h"
 #include "widgets/twips.h"
 
 namespace shell {
@@ -127,6 +129,13 @@ QPlainTextEdit* textBox(QWidget* parent, const char* designedName, QRect geometr
 }
 
 // A multi-line box's text has CR LF line ends, so a line end sounds as the carriage-return code.
+// A message box has a fixed size: where the toolkit draws the frame, it would offer maximise.
+void offerNoMaximise(QMessageBox& box) {
+    platform::keepNormalState(box);
+    if (box.parentWidget() != nullptr && platform::toolkitDrawsFrame(*box.parentWidget()))
+        widgets::giveOwnTitleBar(box, true);
+}
+
 QString withCrLf(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
 QString withoutCr(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -163,6 +172,10 @@ DittleyFrm::DittleyFrm(Platform platform, QWidget* parent) : QMainWindow(parent)
     connectHandlers();
     sizeClientArea();
     qApp->installEventFilter(this);
+    // On X11 a click on the main window, the focus it is given, or the minimising of the modal
+    // window that blocks it, reaches no handler of the window: a minimised modal window comes
+    // back at once there.
+    platform::onClickOrFocus(*this, [this] { bringBackModalWindow(true); });
 }
 
 DittleyFrm::~DittleyFrm() {
@@ -309,7 +322,14 @@ void DittleyFrm::connectHandlers() {
     connect(Main_Help, &QAction::triggered, this, &DittleyFrm::Main_Help_Click);
     connect(CopyRightNot, &QAction::triggered, this, &DittleyFrm::CopyRightNot_Click);
 
-    connect(TxtMessage, &QPlainTextEdit::textChanged, this, &DittleyFrm::TxtMessage_Change);
+    // Only a real change: an input method's commit as the focus leaves the box (Wayland) reports
+    // a change of nothing, which would replace the letter a receive test is asking about.
+    connect(TxtMessage, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = TxtMessage->toPlainText();
+        if (text == m_messageSeen) return;
+        m_messageSeen = text;
+        TxtMessage_Change();
+    });
     connect(Playit, &QPushButton::clicked, this, &DittleyFrm::Playit_Click);
     connect(PauseMessage, &QPushButton::clicked, this, &DittleyFrm::PauseMessage_Click);
     connect(Continue, &QPushButton::clicked, this, &DittleyFrm::Continue_Click);
@@ -342,6 +362,26 @@ void DittleyFrm::Form_Load() {
 bool DittleyFrm::event(QEvent* event) {
     if (m_centring.due(*this, *event)) centreOnScreen();
     return QMainWindow::event(event);
+}
+
+// While a modal window of ours is open, the main window takes no input. A desktop that hides
+// that window anyway (minimised by a shortcut, or with the main window) would leave the program
+// deaf: going back to the main window brings the modal window back in front.
+void DittleyFrm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) bringBackModalWindow();
+}
+
+void DittleyFrm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous()) bringBackModalWindow();  // restored from minimised
+}
+
+void DittleyFrm::bringBackModalWindow(bool onlyIfOutOfSight) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == this || !modal->isVisible()) return;
+    if (onlyIfOutOfSight && !platform::outOfSight(*modal)) return;
+    platform::bringBack(*modal);
 }
 
 void DittleyFrm::centreOnScreen() {
@@ -521,6 +561,7 @@ void DittleyFrm::reportFileError(const QString& message) {
     // The message holds a file name, which is shown as it is, never as markup.
     QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    offerNoMaximise(box);
     box.exec();
     activateWindow();  // as after About: else the access keys go nowhere until a click
 }
@@ -557,6 +598,7 @@ void DittleyFrm::setShowLettersChecks(bool on) {
 void DittleyFrm::messageBox(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    offerNoMaximise(box);
     box.exec();
     activateWindow();  // as after About
 }

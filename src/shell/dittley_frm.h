@@ -178,8 +178,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void bringBackModalWindow(bool onlyIfOutOfSight = false);
     void buildControls();
     void buildMenus();
     void setTabOrder();
@@ -193,6 +196,7 @@ private:
     QButtonGroup* m_speedGroup = nullptr;
     bool m_quitting = false;
     widgets::CentreOnceFramed m_centring;
+    QString m_messageSeen;  // the message box's text at its last change
 };
 
 }  // namespace shell

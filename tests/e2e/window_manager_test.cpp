@@ -130,6 +130,31 @@ TEST_P(E2eWindows, AboutOpensFromTheHelpMenuWithATitleAndNoButtonsCentredOnTheMa
     EXPECT_TRUE(app.running());
 }
 
+TEST_P(E2eWindows, AboutMinimisedByTheWindowManagerAnywayComesBackAtOnce) {
+    if (!GetParam()) GTEST_SKIP() << "only a window manager minimises";
+    app.start();
+    app.mainWindow();
+    framed("Dittley");
+    app.focusMessageBox();
+    app.key("alt+h");
+    ASSERT_TRUE(waitUntil([&] { return app.control("menu item", "About Dittley...").showing(); }));
+    app.key("a");
+    const TopLevel about = framed("About");
+    ASSERT_NE(about.id, 0u);
+    // What a desktop's shortcut or task bar does, whatever the window's hints ask. The main
+    // window takes no input while About is open, and the window manager then passes it no
+    // click either: hidden, About would leave the program deaf.
+    // (openbox does minimise it: without the program's answer it stays hidden.)
+    desktop.run({"xdotool", "windowminimize", std::to_string(about.id)});
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(waitUntil([&] { return x.viewableNamed("About").has_value(); })) << "About stayed hidden";
+    const Accessible window = app.window("About");
+    ASSERT_TRUE(window);
+    app.click(window.find("push button", "OK").extents());
+    EXPECT_TRUE(waitUntil([&] { return !x.viewableNamed("About"); })) << "OK did not close the About window";
+    EXPECT_TRUE(app.running());
+}
+
 TEST_P(E2eWindows, TheChooserHasAFixedBorderWithoutMaximiseAndIsCentredByItsFrame) {
     app.start();
     app.mainWindow();

@@ -143,4 +143,68 @@ TEST(GetGuessFrm, EscapeAndCloseRequestsLeaveItOpen) {
     EXPECT_EQ(guess, "e");
 }
 
+// Where no window can be placed, the dialog is drawn inside the main window under the panel.
+struct MainWindowWithButton : MainWindow {
+    QPushButton* go = new QPushButton(QStringLiteral("&Go"), &window);
+    int pressed = 0;
+    MainWindowWithButton() {
+        go->setGeometry(10, 10, 60, 24);
+        go->show();
+        QObject::connect(go, &QPushButton::clicked, [this] { ++pressed; });
+    }
+};
+
+TEST(GetGuessFrm, InsideTheMainWindowItSitsUnderThePanelWithoutATitleAndAnswersWithEnter) {
+    MainWindowWithButton main;
+    const QPoint underPanel = main.panel->pos() + QPoint(twips(100), twips(1500));
+    QString guess;
+    GuessDialogAnswer answer([&](GetGuessFrm& d) {
+        EXPECT_EQ(d.form(), GetGuessFrm::Form::InsideMainWindow);
+        EXPECT_FALSE(d.isWindow());
+        EXPECT_EQ(d.parentWidget(), &main.window);
+        EXPECT_EQ(d.pos(), underPanel);
+        EXPECT_EQ(d.size(), QSize(twips(4140), twips(765)));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == d.Text1; }));
+        QTest::keyClicks(QApplication::focusWidget(), "ab");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    GetGuessFrm::ask(&main.window, main.panel, QStringLiteral("Enter Letter"), guess,
+                     GetGuessFrm::Form::InsideMainWindow);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(guess, "ab");
+    EXPECT_EQ(main.window.findChildren<GetGuessFrm*>().size(), 0);
+}
+
+TEST(GetGuessFrm, InsideTheMainWindowItKeepsEveryInputAndCloseRequestFromTheRestOfIt) {
+    MainWindowWithButton main;
+    QString guess;
+    QStringList seen;
+    GuessDialogAnswer answer([&](GetGuessFrm& d) {
+        QTest::mouseClick(main.go, Qt::LeftButton);
+        QTest::keyClick(d.Text1, Qt::Key_G, Qt::AltModifier);  // the button's access key
+        QTest::keyClick(main.go, Qt::Key_Space);
+        EXPECT_FALSE(main.window.close());
+        EXPECT_FALSE(main.window.windowHandle()->close());
+        QTest::qWait(20);
+        // Tab goes round the box and OK, never out to the main window.
+        QStringList focus;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            focus << (QApplication::focusWidget() == d.Text1 ? "Text1" : QApplication::focusWidget() == d.OK ? "OK" : "other");
+        }
+        seen << QStringLiteral("pressed %1 visible %2 %3 %4").arg(main.pressed).arg(main.window.isVisible())
+                    .arg(d.isVisible()).arg(focus.join(' '));
+        QTest::keyClicks(d.Text1, "x");
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+    });
+    GetGuessFrm::ask(&main.window, main.panel, QStringLiteral("Enter Letter"), guess,
+                     GetGuessFrm::Form::InsideMainWindow);
+    EXPECT_EQ(seen, QStringList{"pressed 0 visible 1 1 OK Text1 OK"});
+    EXPECT_EQ(guess, "x");
+    // Once answered, the main window takes its input again.
+    QTest::mouseClick(main.go, Qt::LeftButton);
+    EXPECT_EQ(main.pressed, 1);
+}
+
 }  // namespace

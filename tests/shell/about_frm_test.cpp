@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "shell/about_frm.h"
 #include "shell/face_animation.h"
@@ -35,6 +36,33 @@ TEST(AboutFrm, OpensCentredOnTheMainWindowAndFollowsItWhenMoved) {
         AboutFrm about(shell::MainWindowRef);
         EXPECT_LE((centreOf(about.frameGeometry()) - centreOf(t->frameGeometry())).manhattanLength(), 1)
             << at.x() << "," << at.y();
+    }
+}
+
+// The window states a widget goes through.
+struct StatesSeen : QObject {
+    QList<Qt::WindowStates> states;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) states << static_cast<QWidget*>(watched)->windowState();
+        return false;
+    }
+};
+
+TEST(AboutFrm, AMaximiseOrFullScreenFromTheWindowSystemIsTakenBack) {
+    TestWindow t;
+    AboutFrm about(shell::MainWindowRef);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    const QSize size = about.size();
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        StatesSeen seen;
+        about.installEventFilter(&seen);
+        // What a compositor's request comes to: the window system puts the window in that state.
+        about.windowHandle()->setWindowStates(state);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen.states.contains(state) && about.windowState() == Qt::WindowNoState; }))
+            << state << " states seen: " << seen.states.size();
+        EXPECT_EQ(about.size(), size) << state;
+        EXPECT_TRUE(about.isVisible());
     }
 }
 

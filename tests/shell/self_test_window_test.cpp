@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -66,6 +69,26 @@ TEST(SelfTestWindow, ReceiveSoundsTheLetterThenAsks) {
     EXPECT_EQ(t.voice->notes.front(), (fakes::Note{t->shared().ToneFrequency, t->shared().timing.DotLength, 0}));
     EXPECT_EQ(t->Eval->text(), "Correct.  Answer is E");
     EXPECT_TRUE(t->Eval->isVisible());
+}
+
+TEST(SelfTestWindow, ReceiveKeepsItsLetterWhenTheMessageBoxReportsAChangeOfNothing) {
+    // An input method commits nothing to the box it leaves (Wayland, as the focus goes to the
+    // entry box); a real edit still replaces the letter.
+    struct Case { const char* typed; const char* verdict; };
+    const Case cases[] = {{"", "Correct.  Answer is E"}, {"T", "Correct.  Answer is T"}};
+    for (const auto& c : cases) {
+        TestWindow t;
+        t.letters.next = {E};
+        GuessDialogAnswer answer([&](GetGuessFrm& d) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString::fromLatin1(c.typed));
+            QApplication::sendEvent(t->TxtMessage, &commit);
+            QTest::keyClicks(d.Text1, c.typed[0] ? c.typed : "e");
+            QTest::keyClick(d.Text1, Qt::Key_Return);
+        });
+        QTest::mouseClick(t->TestRcv, Qt::LeftButton);
+        EXPECT_EQ(t->Eval->text(), c.verdict) << c.typed;
+    }
 }
 
 }  // namespace

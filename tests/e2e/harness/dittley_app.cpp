@@ -15,9 +15,10 @@ DittleyApp::DittleyApp(Desktop& desktop, XDisplay& x, Accessibility& a11y)
 
 DittleyApp::~DittleyApp() { m_process.stop(); }
 
-void DittleyApp::start() {
+void DittleyApp::start(const Environment& environment) {
     Environment env = m_desktop.environment();
     env["QT_QPA_PLATFORM"] = "xcb";
+    for (const auto& [name, value] : environment) env[name] = value;
     m_controls.clear();
     // Started from its user's home folder, where the file chooser then opens.
     m_process = ChildProcess({{DITTLEY_PROGRAM}, env, (m_desktop.dir() / "dittley.log").string(), -1, env["HOME"]});

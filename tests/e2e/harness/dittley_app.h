@@ -20,8 +20,9 @@ public:
     DittleyApp(Desktop& desktop, XDisplay& x, Accessibility& a11y);
     ~DittleyApp();
 
-    // Starts the program, as from a menu or a shell: no arguments.
-    void start();
+    // Starts the program, as from a menu or a shell: no arguments. On the X server, unless
+    // `environment` says otherwise (a Wayland compositor's).
+    void start(const Environment& environment = {});
     void stop();
     bool running();
     bool waitForExit();

@@ -1,0 +1,133 @@
+#include "harness/wayland.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include "harness/wait.h"
+
+namespace e2e {
+
+std::optional<Rect> Picture::boundsOf(Rgb colour, Rect within) const {
+    if (within.width <= 0 || within.height <= 0) within = {0, 0, width, height};
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = std::max(0, within.y); y < std::min(height, within.bottom()); ++y)
+        for (int x = std::max(0, within.x); x < std::min(width, within.right()); ++x)
+            if (at(x, y) == colour) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return std::nullopt;
+    return Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+std::optional<Rect> Picture::largestAreaOf(Rgb colour) const {
+    std::vector<int> seen(pixels.size(), 0);
+    std::optional<Rect> best;
+    std::size_t bestSize = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < static_cast<int>(pixels.size()); ++start) {
+        if (seen[start] || !(pixels[start] == colour)) continue;
+        std::size_t size = 0;
+        int left = width, top = height, right = -1, bottom = -1;
+        stack.push_back(start);
+        seen[start] = 1;
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            ++size;
+            const int x = i % width, y = i / width;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            const int next[] = {x > 0 ? i - 1 : -1, x + 1 < width ? i + 1 : -1, y > 0 ? i - width : -1,
+                                y + 1 < height ? i + width : -1};
+            for (int n : next)
+                if (n >= 0 && !seen[n] && pixels[n] == colour) {
+                    seen[n] = 1;
+                    stack.push_back(n);
+                }
+        }
+        if (size > bestSize) {
+            bestSize = size;
+            best = Rect{left, top, right - left + 1, bottom - top + 1};
+        }
+    }
+    return best;
+}
+
+Weston::Weston(Desktop& desktop) : m_desktop(desktop), m_socket("wayland-dittley") {
+    const auto config = desktop.dir() / "weston.ini";
+    {
+        std::ofstream out(config);
+        out << "[core]\nidle-time=0\n"
+            << "[shell]\npanel-position=none\nlocking=false\nbackground-color=0xff404040\n"
+            << "[input-method]\npath=\n";
+    }
+    desktop.run({"xdotool", "mousemove", "0", "0"});
+    // The pixman renderer: the GL one on a software rasteriser starts slowly or not at all.
+    m_process = ChildProcess({{"weston", "--config=" + config.string(), "--backend=x11-backend.so", "--use-pixman",
+                               "--socket=" + m_socket, "--width=" + std::to_string(Desktop::kScreenWidth),
+                               "--height=" + std::to_string(Desktop::kScreenHeight)},
+                              desktop.environment(),
+                              (desktop.dir() / "weston.log").string(),
+                              -1,
+                              {}});
+    const auto socket = desktop.dir() / "run" / m_socket;
+    const bool up = waitUntil([&] {
+        if (!m_process.running()) return false;
+        if (!std::filesystem::exists(socket)) return false;
+        const RunResult r = runCommand({"xwininfo", "-root", "-tree"}, desktop.environment());
+        return r.output.find("Weston Compositor") != std::string::npos;
+    });
+    if (!up) throw std::runtime_error("weston did not start");
+    // Its shell client paints the background once it is up.
+    const bool painted = waitUntil([&] {
+        const Picture p = picture();
+        return !p.pixels.empty() && p.at(p.width / 2, p.height / 2) == Picture::Rgb{0x40, 0x40, 0x40};
+    });
+    if (!painted) throw std::runtime_error("weston's shell did not start");
+}
+
+Weston::~Weston() { m_process.stop(); }
+
+Environment Weston::clientEnvironment() const {
+    Environment env = m_desktop.environment();
+    env["WAYLAND_DISPLAY"] = m_socket;
+    env["QT_QPA_PLATFORM"] = "wayland";
+    return env;
+}
+
+Picture Weston::picture() const {
+    const auto file = m_desktop.dir() / "screen.ppm";
+    m_desktop.run({"/usr/bin/import", "-display", m_desktop.display(), "-window", "root", "-depth", "8",
+                   "ppm:" + file.string()});
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, max = 0;
+    in >> magic >> width >> height >> max;
+    in.get();
+    Picture p;
+    if (magic != "P6" || max != 255 || width <= 0 || height <= 0) return p;
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() < static_cast<std::size_t>(width) * height * 3) return p;
+    p.width = width;
+    p.height = height;
+    p.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < p.pixels.size(); ++i)
+        p.pixels[i] = {static_cast<std::uint8_t>(data[3 * i]), static_cast<std::uint8_t>(data[3 * i + 1]),
+                       static_cast<std::uint8_t>(data[3 * i + 2])};
+    return p;
+}
+
+void Weston::click(int x, int y) const {
+    m_desktop.run({"xdotool", "mousemove", "0", "0"});
+    std::this_thread::sleep_for(100ms);
+    m_desktop.run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+    std::this_thread::sleep_for(200ms);
+    m_desktop.run({"xdotool", "click", "1"});
+}
+
+}  // namespace e2e

@@ -1,0 +1,145 @@
+// The window scenarios on a native Wayland compositor (weston, which draws no decorations, so
+// the toolkit draws the title bars): no window of fixed size offers minimise or maximise, a
+// click where the toolkit's own buttons would be leaves it as it is, and the letter entry box
+// sits under the Self Test panel with no title bar. A Wayland client learns nothing of where
+// its windows are, so the windows are found on a picture of the screen by their colours.
+#include <thread>
+
+#include "harness/fixture.h"
+#include "harness/wayland.h"
+#include "widgets/twips.h"
+
+namespace e2e {
+namespace {
+
+using widgets::twips;
+using Rgb = Picture::Rgb;
+
+const Rgb kSelfTestRed{192, 0, 0};
+const Rgb kAboutGrey{192, 192, 192};
+const Rgb kWhite{255, 255, 255};
+
+// Where the toolkit's title bar puts its minimise and maximise buttons, from the right end of
+// the client area and above its top.
+constexpr int kMinimiseFromRight = 60, kMaximiseFromRight = 40, kButtonsAboveTop = 13;
+
+class E2eWaylandWindows : public EndToEnd {
+protected:
+    void SetUp() override {
+        weston.emplace(desktop);
+        app.start(weston->clientEnvironment());
+        ASSERT_TRUE(waitUntil([&] { return app.frame() && selfTestPanel(); }))
+            << "the main window did not appear on weston\n" << app.log();
+        // Settled: the window is drawn with its focus where it belongs.
+        std::this_thread::sleep_for(500ms);
+    }
+
+    void TearDown() override {
+        EndToEnd::TearDown();
+        app.stop();
+        weston.reset();
+    }
+
+    // The Self Test panel's red, inside its one-pixel bevel.
+    std::optional<Rect> selfTestPanel() const { return weston->picture().boundsOf(kSelfTestRed); }
+
+    // A window found by the colour of its background; stable once shown.
+    std::optional<Rect> shownArea(Rgb background, int width, int height) const {
+        std::optional<Rect> area;
+        const bool found = waitUntil([&] {
+            area = weston->picture().largestAreaOf(background);
+            return area && std::abs(area->width - width) <= 2 && std::abs(area->height - height) <= 4;
+        });
+        if (!found) return std::nullopt;
+        return area;
+    }
+
+    // Clicks where the toolkit's minimise and maximise buttons would be over `client`, and
+    // checks that the window is still there as it was and the program still runs.
+    void clickWhereTheButtonsWouldBe(const Rect& client, Rgb background, const std::string& name) {
+        for (int fromRight : {kMinimiseFromRight, kMaximiseFromRight}) {
+            weston->click(client.right() - fromRight, client.y - kButtonsAboveTop);
+            std::this_thread::sleep_for(700ms);
+            ASSERT_TRUE(app.running()) << name << " ended the program; its log:\n" << app.log();
+            const auto now = weston->picture().largestAreaOf(background);
+            ASSERT_TRUE(now.has_value()) << name << " is gone";
+            EXPECT_EQ(now->x, client.x) << name;
+            EXPECT_EQ(now->y, client.y) << name;
+            EXPECT_EQ(now->width, client.width) << name;
+            EXPECT_EQ(now->height, client.height) << name;
+            EXPECT_TRUE(app.window(name).showing()) << name << " was hidden";
+        }
+    }
+
+    std::optional<Weston> weston;
+};
+
+TEST_F(E2eWaylandWindows, AboutOffersNeitherMinimiseNorMaximiseAndStaysAsItIsWhereTheirButtonsWouldBe) {
+    app.key("alt+h");
+    ASSERT_TRUE(waitUntil([&] { return app.control("menu item", "About Dittley...").showing(); }));
+    app.key("a");
+    // The grey of the client area: 5820 x 5670 twips.
+    const auto about = shownArea(kAboutGrey, twips(5820), twips(5670));
+    ASSERT_TRUE(about.has_value()) << "About did not appear";
+    app.screenshot("about-window-weston", {about->x - 4, about->y - 32, about->width + 8, about->height + 36});
+    clickWhereTheButtonsWouldBe(*about, kAboutGrey, "About");
+    app.key("Return");
+    EXPECT_TRUE(waitUntil([&] { return !app.window("About"); })) << "OK did not close About";
+    EXPECT_TRUE(app.running());
+}
+
+TEST_F(E2eWaylandWindows, TheChooserOffersNoMaximiseAndStaysAsItIsWhereTheButtonsWouldBe) {
+    app.key("alt+l");
+    ASSERT_TRUE(waitUntil([&] { return app.window("select a text file"); })) << "the chooser did not appear";
+    // Its window background, 6975 x 3390 twips outside, less the frame it asks for.
+    std::optional<Rect> chooser;
+    ASSERT_TRUE(waitUntil([&] {
+        chooser = weston->picture().largestAreaOf(kWhite);
+        return chooser && chooser->width >= twips(6975) - 8 && chooser->width <= twips(6975) + 2;
+    })) << "the chooser is not on the screen";
+    app.screenshot("chooser-weston", {chooser->x - 4, chooser->y - 32, chooser->width + 8, chooser->height + 36});
+    clickWhereTheButtonsWouldBe(*chooser, kWhite, "select a text file");
+    app.key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return !app.window("select a text file"); })) << "Cancel did not close the chooser";
+    EXPECT_TRUE(app.running());
+}
+
+TEST_F(E2eWaylandWindows, TheLetterEntryBoxSitsUnderItsPanelWithNoTitleBarAndAnswersWithEnter) {
+    const Rect red = selfTestPanel().value();
+    const Rect panel{red.x - 1, red.y - 1, red.width + 2, red.height + 2};
+    app.key("alt+r");
+    // Its label's grey, at 75, 60 twips inside the box.
+    const int left = panel.x + twips(100), top = panel.y + twips(1500);
+    const Rect below{panel.x, top - 2, panel.width, panel.height};
+    std::optional<Rect> label;
+    ASSERT_TRUE(waitUntil([&] {
+        label = weston->picture().boundsOf(kAboutGrey, below);
+        return label.has_value();
+    })) << "the letter entry box did not appear under the Self Test panel";
+    const Picture p = weston->picture();
+    app.screenshot("letter-entry-weston", {panel.x, panel.y, panel.width, panel.height + 8});
+    EXPECT_LE(std::abs(label->x - (left + twips(75))), 1) << "label at x " << label->x << ", panel at " << panel.x;
+    EXPECT_LE(std::abs(label->y - (top + twips(60))), 1) << "label at y " << label->y << ", panel at " << panel.y;
+    // Nothing above the box but the panel: no title bar, neither the toolkit's nor a compositor's.
+    int notRed = 0;
+    for (int y = top - 30; y < top - 1; ++y)
+        for (int x = left; x < left + twips(4140); ++x) notRed += p.at(x, y) == kSelfTestRed ? 0 : 1;
+    EXPECT_EQ(notRed, 0) << "something stands above the letter entry box";
+    // Not a window of its own: nothing of the program shows but the main window.
+    int windows = 0;
+    for (const Accessible& w : app.application().children()) windows += w.showing() ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+
+    app.type("e");
+    app.key("Return");
+    // The top of the label, above where the verdict then shows, is the panel's again.
+    const Rect labelTop{left + twips(75), top + twips(60), twips(2700), twips(1710 - 1560)};
+    EXPECT_TRUE(waitUntil([&] { return !weston->picture().boundsOf(kAboutGrey, labelTop); }))
+        << "Enter did not answer";
+    app.screenshot("letter-entry-weston-answered", {panel.x, panel.y, panel.width, panel.height + 8});
+    EXPECT_TRUE(waitUntil([&] { return app.eval().showing(); })) << "no verdict";
+    EXPECT_TRUE(app.running());
+}
+
+}  // namespace
+}  // namespace e2e
