@@ -22,6 +22,7 @@ test_packages=(
   pipewire pipewire-bin pipewire-pulse wireplumber
   xvfb xdotool x11-utils imagemagick openbox
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
+  orca speech-dispatcher
   lintian appstream desktop-file-utils librsvg2-bin dpkg-dev fakeroot file
   clang-14 libclang-rt-14-dev
 )
