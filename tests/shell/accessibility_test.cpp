@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QUrl>
 
+#include "platform/accessible_help.h"
 #include "practice/get_guess_frm.h"
 #include "shell/accessible_surface.h"
 #include "shell/print_surface.h"
@@ -142,6 +144,41 @@ TEST(GetGuessFrm, IsNamedByItsPurposeAndItsEntryIsLabelledByThePrompt) {
     for (const auto& [other, relation] : iface(dialog.Text1)->relations(QAccessible::Label))
         label = other->text(QAccessible::Name);
     EXPECT_EQ(label, QStringLiteral("Enter code for T"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HelpBrowser, ReadsByLinesWithTheirEndsAndFollowsALinkWithTheCaret) {
+    platform::HelpBrowser page;
+    page.resize(400, 300);
+    page.setHtml(QStringLiteral("<p><a href=\"#two\">Go to two</a></p><p>one</p>"
+                                "<p style=\"margin-top:600px\"><a name=\"two\"></a>two</p>"));
+    page.show();
+    QAccessibleInterface* help = iface(&page);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->role(), QAccessible::EditableText);
+    EXPECT_TRUE(help->state().readOnly);
+    QAccessibleTextInterface* text = help->textInterface();
+    ASSERT_NE(text, nullptr);
+    // A line runs to the start of the next: a screen reader drops its last character as its end.
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(10, QAccessible::LineBoundary, &start, &end), QStringLiteral("one\n"));
+    EXPECT_EQ(start, 10);
+    EXPECT_EQ(text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end), QStringLiteral("one\n"));
+    // One run of attributes over all of it, or a reader cuts its lines at the runs.
+    EXPECT_EQ(text->attributes(12, &start, &end), QString());
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, text->characterCount());
+
+    // Down moves the caret that the reader follows.
+    page.setFocus();
+    QTest::keyClick(&page, Qt::Key_Down);
+    EXPECT_EQ(text->cursorPosition(), 10);
+    // The link within the page takes the caret to the line it leads to.
+    emit page.anchorClicked(QUrl(QStringLiteral("#two")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text->cursorPosition() == 14; }));
 }
 
 }  // namespace
