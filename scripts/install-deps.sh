@@ -23,6 +23,7 @@ test_packages=(
   xvfb xdotool x11-utils imagemagick openbox
   weston qt6-wayland
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
+  orca speech-dispatcher
   lintian appstream desktop-file-utils librsvg2-bin dpkg-dev fakeroot file
   clang libclang-rt-dev
 )

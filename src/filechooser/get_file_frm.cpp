@@ -88,6 +88,10 @@ GetFileFrm::GetFileFrm(QWidget* parent, WarningBeep* beep)
     Label3 = makeLabel(QStringLiteral("List Files of &Type:"), FileTypes,
                        twipsRect(240, 2640, 1935, 255), this);
     for (QLabel* label : {Label2, Label3, Label4, Label5}) label->installEventFilter(this);
+    // The lists are named as a screen reader would otherwise not name them; the file list has no
+    // caption of its own.
+    Dir1->setAccessibleName(Label4->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+    File1->setAccessibleName(QStringLiteral("Files"));
 
     QWidget* order[] = {Text1, File1, Dir1, Drive1, Command1, Command2, FileTypes, FullPath};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);

@@ -79,6 +79,9 @@ void DirListBox::sync() {
             auto* item = new QListWidgetItem(
                 i < 0 ? open : closed, QString(depth * 2, u' ') + (name.isEmpty() ? path : name));
             item->setToolTip(path);
+            // Heard without the blanks that draw the depth: the name, then its level in the tree.
+            item->setData(Qt::AccessibleTextRole, name.isEmpty() ? path : name);
+            item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("level %1").arg(depth + 1));
             addItem(item);
         }
     }

@@ -1,5 +1,7 @@
 #include "platform/help_viewer.h"
 
+#include "platform/accessible_help.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
@@ -46,7 +48,7 @@ void BrowserHelpViewer::showContents(QWidget* owner, const QString& helpFile) {
         m_window->setAttribute(Qt::WA_DeleteOnClose);
         m_window->setWindowTitle(QString::fromLatin1(kViewerTitle));
         m_window->resize(560, 480);
-        m_browser = new QTextBrowser(m_window);
+        m_browser = new HelpBrowser(m_window);
         m_browser->setOpenExternalLinks(true);
         auto* layout = new QVBoxLayout(m_window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -86,6 +86,10 @@ GetGuessFrm::GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& G
 
     setTabOrder(OK, Text1);
 
+    // A screen reader names the box by its purpose and the entry by the prompt.
+    setAccessibleName(kGuessDialogName);
+    Label->setBuddy(Text1);
+
     if (selfTestPanel != nullptr) {
         const QWidget* client = selfTestPanel->parentWidget();
         const QPoint panelInClient = selfTestPanel->pos();

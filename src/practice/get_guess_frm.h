@@ -10,6 +10,8 @@ class QPushButton;
 namespace practice {
 
 inline const QString kGuessDesignPrompt = QStringLiteral("Enter letter");
+// What a screen reader calls the dialog; it has no title to show.
+inline const QString kGuessDialogName = QStringLiteral("Self Test Answer");
 
 // Where the letter entry dialog opens: below the Self Test panel, offset by 100 twips right
 // and 1500 twips down. The panel's position is in the main window's client area, so the

@@ -108,6 +108,10 @@ AboutFrm::AboutFrm(QWidget* mainWindowRef)
 
     Image2 = image(this, straightFace(), twipsRect(4380, 5220, 480, 480));
     Image1 = image(this, smileFace(), twipsRect(3540, 5220, 480, 480));  // in front
+    // Pictures say what they show to a screen reader.
+    IconImage->setAccessibleName(QStringLiteral("Dittley icon: a radio mast wired to a radio set"));
+    Image1->setAccessibleName(QStringLiteral("Smiling face"));
+    Image2->setAccessibleName(QStringLiteral("Straight face"));
     OK->setFocus();
 
     Form_Load();
@@ -139,6 +143,8 @@ void AboutFrm::Form_Load() {
     const VersionInfo& info = versionInfo();
     Title->setText(info.title);
     VersionLbl->setText(shortVersion(info));
+    // "2.0" alone says little, and a screen reader passes over a label of one or two words.
+    VersionLbl->setAccessibleName(QStringLiteral("%1 version %2").arg(info.title, shortVersion(info)));
     autoSize(VersionLbl);
     Description->setText(info.comments);
     autoSize(Description);

@@ -29,12 +29,15 @@
 #include "practice/self_test.h"
 #include "practice/text_file.h"
 #include "shell/about_frm.h"
+#include "shell/accessible_main_window.h"
+#include "shell/accessible_surface.h"
 #include "shell/help/common_dialog.h"
 #include "shell/help/help_file.h"
 #include "shell/icons.h"
 #include "shell/main_window_ref.h"
 #include "shell/print_surface.h"
 #include "shell/startup_frm.h"
+#include "widgets/accessible_group.h"
 #include "widgets/colours.h"
 #include "widgets/fonts.h"
 #include "widgets/own_title_bar.h"
@@ -76,7 +79,7 @@ void name(QObject* control, const char* designedName) { control->setObjectName(Q
 
 // A 3-D panel used as a coloured container.
 QFrame* panel(QWidget* parent, const char* designedName, const QColor& colour, QRect geometry) {
-    auto* f = new QFrame(parent);
+    auto* f = new widgets::GroupPanel(parent);
     name(f, designedName);
     f->setFrameStyle(QFrame::Panel | QFrame::Raised);
     f->setLineWidth(2);
@@ -169,6 +172,7 @@ DittleyFrm::DittleyFrm(Platform platform, QWidget* parent) : QMainWindow(parent)
     buildControls();
     buildMenus();
     setTabOrder();
+    accessible::describeMainWindow(*this);
     connectHandlers();
     sizeClientArea();
     qApp->installEventFilter(this);
@@ -526,7 +530,13 @@ void DittleyFrm::setFileShown(bool shown) {
 }
 
 QString DittleyFrm::fileStatus() const { return FileStatus->text(); }
-void DittleyFrm::setFileStatus(const QString& caption) { FileStatus->setText(caption); }
+void DittleyFrm::setFileStatus(const QString& caption) {
+    // Every change of the status follows from something the user did (a load, Play File, Pause,
+    // Continue, Stop, the file's end), so each one is spoken.
+    const bool changed = caption != FileStatus->text();
+    FileStatus->setText(caption);
+    if (changed) accessible::announce(*surface, Label4->text() + QLatin1Char(' ') + caption);
+}
 bool DittleyFrm::showLettersOn() const { return ShowLettersOn->isChecked(); }
 bool DittleyFrm::showCodeOn() const { return ShowCodeOn->isChecked(); }
 void DittleyFrm::clearPrint() { surface->clear(); }
@@ -543,10 +553,18 @@ void DittleyFrm::yieldFor(platform::Millis timeout) { platform::pumpEventsFor(st
 QString DittleyFrm::evalCaption() const { return Eval->text(); }
 void DittleyFrm::setEvalCaption(const QString& caption) { Eval->setText(caption); }
 bool DittleyFrm::evalVisible() const { return Eval->isVisibleTo(Panel3D5); }
-void DittleyFrm::setEvalVisible(bool visible) { Eval->setVisible(visible); }
+void DittleyFrm::setEvalVisible(bool visible) {
+    Eval->setVisible(visible);
+    // The verdict is spoken where the user is; the focus stays in place for the next question.
+    if (visible) accessible::announce(*surface, Eval->text());
+}
 QString DittleyFrm::messageText() const { return withCrLf(TxtMessage->toPlainText()); }
 QString DittleyFrm::filePath() const { return FilePath->text(); }
-void DittleyFrm::setFilePath(const QString& caption) { FilePath->setText(caption); }
+void DittleyFrm::setFilePath(const QString& caption) {
+    const bool changed = caption != FilePath->text();
+    FilePath->setText(caption);
+    if (changed) accessible::announce(*surface, LoadLabel->text() + QLatin1Char(' ') + caption);
+}
 QString DittleyFrm::text3() const { return withCrLf(Text3->toPlainText()); }
 void DittleyFrm::setText3(const QString& text) { Text3->setPlainText(withoutCr(text)); }
 void DittleyFrm::showGuessDialog(const QString& prompt) {

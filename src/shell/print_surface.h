@@ -17,6 +17,7 @@ public:
     int printY() const { return static_cast<int>(m_lines.size()) * lineHeight(); }
     int lineHeight() const;
     const QStringList& lines() const { return m_lines; }
+    const QFont& printFont() const { return m_font; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -40,6 +40,7 @@ public:
     Accessible find(const std::function<bool(const Accessible&)>& match) const;
     Accessible find(AtspiRole role, const std::string& name) const;
     std::string describe(int depth = 0) const;  // the tree, for failure messages
+    AtspiAccessible* raw() const { return m_object; }  // for event sources, which are the same objects
 
 private:
     AtspiAccessible* m_object = nullptr;

@@ -93,7 +93,8 @@ void DittleyApp::click(const Rect& r) {
 
 void DittleyApp::key(const std::string& keys) { m_desktop.run({"xdotool", "key", keys}); }
 
-void DittleyApp::type(const std::string& text) { m_desktop.run({"xdotool", "type", "--delay", "15", text}); }
+// "--": a text that begins with "-" (a Morse code) is typed, not taken for an option.
+void DittleyApp::type(const std::string& text) { m_desktop.run({"xdotool", "type", "--delay", "15", "--", text}); }
 
 std::filesystem::path DittleyApp::settingsFile() const {
     return m_desktop.dir() / "config" / "Dittley" / "Dittley.ini";

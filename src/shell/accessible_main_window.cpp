@@ -1,0 +1,31 @@
+#include "shell/accessible_main_window.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "shell/dittley_frm.h"
+#include "widgets/accessible_group.h"
+
+namespace shell::accessible {
+
+void describeMainWindow(DittleyFrm& w) {
+    // Captions as a reader would say them: one blank between the two lines of the tone's heading,
+    // no blank before " Self Test".
+    w.Panel3D2->setAccessibleName(w.Label3->text().trimmed());
+    w.Panel3D3->setAccessibleName(w.Label7->text().trimmed() + QLatin1Char(' ') + w.Label2->text().trimmed());
+    w.Panel3D1->setAccessibleName(w.Label8->text().trimmed());
+    w.Panel3D5->setAccessibleName(w.Label1->text().trimmed());
+
+    // A buddy is what Qt reports as "labelled by" and "label for"; none of these captions has an
+    // access key, so nothing else changes.
+    w.Label4->setBuddy(w.FileStatus);
+    w.LoadLabel->setBuddy(w.FilePath);
+    w.Label5->setBuddy(w.Text3);
+
+    new widgets::OptionGroupTabbing({w.Optionwpm[1], w.Optionwpm[2], w.Optionwpm[3], w.Optionwpm[4]});
+    new widgets::OptionGroupTabbing({w.Option333Hz, w.Option667Hz, w.Option1000Hz});
+}
+
+}  // namespace shell::accessible

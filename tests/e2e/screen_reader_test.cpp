@@ -1,0 +1,158 @@
+#include <atspi/atspi.h>
+
+#include <memory>
+#include <regex>
+
+#include "engine/code_table.h"
+#include "harness/fixture.h"
+#include "harness/screen_reader.h"
+
+namespace e2e {
+namespace {
+
+bool focused(const Accessible& a) {
+    if (!a) return false;
+    AtspiStateSet* set = atspi_accessible_get_state_set(a.raw());
+    const bool on = set != nullptr && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
+    if (set != nullptr) g_object_unref(set);
+    return on;
+}
+
+// The program with Orca running, as a blind user meets it. Nothing here listens to the sound.
+class E2eScreenReader : public EndToEnd {
+protected:
+    void SetUp() override {
+        orca = std::make_unique<ScreenReader>(desktop);
+        app.start();
+        app.focusMessageBox();
+    }
+    void TearDown() override {
+        if (HasFailure() && orca) std::cerr << "--- Orca said ---\n" << orca->said() << "--- end ---\n";
+        EndToEnd::TearDown();
+    }
+
+    // The printed lines as a screen reader reads them.
+    Accessible printedText() { return app.control("text", "Printed letters and codes"); }
+
+    std::unique_ptr<ScreenReader> orca;
+};
+
+TEST_F(E2eScreenReader, TheReceiveDrillSpeaksItsPromptAndItsVerdict) {
+    const Accessible printed = printedText();
+    ASSERT_TRUE(printed) << app.frame().describe();
+    const std::size_t before = orca->spoken().size();
+    pressAccessKey(desktop, "r");
+
+    // The dialog opens once the letter has sounded; its entry is named by the prompt.
+    const int prompt = orca->waitToSay({"Enter Letter"}, before);
+    ASSERT_GE(prompt, 0) << orca->said(before);
+    // A blind user who cannot yet read by ear has the letter from the printed text.
+    const std::string shown = printed.text();
+    ASSERT_FALSE(shown.empty());
+    const std::string letter(1, shown.front());
+    ASSERT_TRUE(letter[0] >= 'A' && letter[0] <= 'Z') << shown;
+
+    app.type(letter);
+    app.key("Return");
+    // The verdict is spoken where the user is, after the main window has said itself again.
+    const int verdict = orca->waitToSay({"Correct.", "Answer is " + letter}, static_cast<std::size_t>(prompt) + 1);
+    ASSERT_GE(verdict, 0) << orca->said(before);
+    EXPECT_EQ(orca->spoken()[static_cast<std::size_t>(verdict)].find("Incorrect"), std::string::npos);
+    EXPECT_EQ(app.eval().name(), "Correct.  Answer is " + letter);
+    // The focus has not moved: the next message is typed straight away.
+    EXPECT_TRUE(waitUntil([&] { return focused(app.control("text", "Message")); }));
+}
+
+TEST_F(E2eScreenReader, TheSendDrillSpeaksItsPromptAndItsVerdictWithTheCode) {
+    const std::size_t before = orca->spoken().size();
+    pressAccessKey(desktop, "e");
+    const int prompt = orca->waitToSay({"Enter code for "}, before);
+    ASSERT_GE(prompt, 0) << orca->said(before);
+    const std::string line = orca->spoken()[static_cast<std::size_t>(prompt)];
+    std::smatch asked;
+    ASSERT_TRUE(std::regex_search(line, asked, std::regex("Enter code for ([A-Z])"))) << orca->said(before);
+    const char letter = asked[1].str().front();
+    const std::string code = engine::CodeTable::built().lookup(static_cast<char32_t>(letter));
+
+    app.type(code);
+    app.key("Return");
+    const int verdict = orca->waitToSay({"Correct.", "Answer is " + code}, static_cast<std::size_t>(prompt) + 1);
+    ASSERT_GE(verdict, 0) << orca->said(before);
+    EXPECT_EQ(orca->spoken()[static_cast<std::size_t>(verdict)].find("Incorrect"), std::string::npos);
+    EXPECT_TRUE(waitUntil([&] { return focused(app.control("text", "Message")); }));
+}
+
+TEST_F(E2eScreenReader, TheLettersAndCodesOfAPlayAreATextThatGrowsWhileItPlays) {
+    const Accessible printed = printedText();
+    ASSERT_TRUE(printed) << app.frame().describe();
+    app.type("PARIS");
+    ASSERT_TRUE(waitUntil([&] { return app.control("text", "Message").text() == "PARIS"; }));
+    const Accessible playit = app.control("push button", "Play Message");
+    const std::string expected = "P = .--.\nA = .-\nR = .-.\nI = ..\nS = ...\n \n";
+
+    for (int play = 1; play <= 2; ++play) {
+        TextEvents events(printed);
+        pressAccessKey(desktop, "m");
+        ASSERT_TRUE(waitUntil([&] { events.changes(); return !playit.enabled(); }, kPatience, 5ms));
+        ASSERT_TRUE(waitUntil([&] { events.changes(); return playit.enabled(); }, kPatience, 5ms));
+        const auto ended = std::chrono::steady_clock::now();
+        // Anything still on its way arrives meanwhile.
+        for (const auto until = ended + 300ms; std::chrono::steady_clock::now() < until;) {
+            events.changes();
+            std::this_thread::sleep_for(10ms);
+        }
+
+        // What a review key reads: each letter with its code, on a line of its own, in order;
+        // the play before was cleared away.
+        EXPECT_EQ(printed.text(), expected) << "play " << play;
+        std::vector<TextEvents::Change> inserted;
+        std::string removed;
+        for (const auto& c : events.changes()) {
+            if (c.inserted) inserted.push_back(c);
+            else removed += c.text;
+        }
+        std::string lines;
+        for (const auto& c : inserted) lines += c.text;
+        EXPECT_EQ(lines, expected) << "play " << play << ": the insertions, one per printed line";
+        EXPECT_EQ(inserted.size(), 6u) << "play " << play;
+        EXPECT_EQ(removed, play == 1 ? "" : expected) << "play " << play << ": a play starts from a clear text";
+        // Line by line while it played, not all at its end: PARIS takes seconds at 15 wpm.
+        ASSERT_FALSE(inserted.empty());
+        EXPECT_LT(inserted.back().at, ended);
+        EXPECT_GT(inserted.back().at - inserted.front().at, 1500ms) << "play " << play;
+    }
+}
+
+TEST_F(E2eScreenReader, TabEntersEachOptionGroupAtItsSelectedOption) {
+    const Accessible speed = app.control("radio button", "15 wpm");
+    const Accessible tone = app.control("radio button", "667 Hertz");
+    // The settings' defaults; a user of this test's desktop has stored nothing.
+    ASSERT_TRUE(speed.checked() && tone.checked()) << app.frame().describe();
+
+    const std::size_t first = orca->spoken().size();
+    std::size_t before = first;
+    app.key("shift+Tab");
+    ASSERT_TRUE(waitUntil([&] { return focused(tone); })) << app.frame().describe();
+    EXPECT_GE(orca->waitToSay({"667 Hertz"}, before), 0) << orca->said(before);
+    EXPECT_GE(orca->waitToSay({"OSCILLATOR FREQUENCY"}, before), 0) << orca->said(before);
+
+    before = orca->spoken().size();
+    app.key("shift+Tab");
+    ASSERT_TRUE(waitUntil([&] { return focused(speed); })) << app.frame().describe();
+    const int said = orca->waitToSay({"15 wpm"}, before);
+    EXPECT_GE(said, 0) << orca->said(before);
+    EXPECT_GE(orca->waitToSay({"SPEED"}, before), 0) << orca->said(before);
+    EXPECT_GE(orca->waitToSay({"selected"}, before), 0) << orca->said(before);
+    const auto spoken = orca->spoken();
+    for (std::size_t k = first; k < spoken.size(); ++k)
+        EXPECT_EQ(spoken[k].find("not selected"), std::string::npos) << "Orca spoke an option that is not selected";
+
+    // Tab leaves the group at once, into the next group at its selected option.
+    app.key("Tab");
+    EXPECT_TRUE(waitUntil([&] { return focused(tone); })) << "Tab stayed in the speed group";
+    app.key("Tab");
+    EXPECT_TRUE(waitUntil([&] { return focused(app.control("text", "Message")); }));
+}
+
+}  // namespace
+}  // namespace e2e

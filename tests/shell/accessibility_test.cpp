@@ -1,0 +1,184 @@
+// What a screen reader is given of the windows beyond Qt's own: the printed lines as a text, the
+// panels as named groups, captions tied to their values, option groups entered at their
+// selection, and the letter entry dialog named and labelled.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QUrl>
+
+#include "platform/accessible_help.h"
+#include "practice/get_guess_frm.h"
+#include "shell/accessible_surface.h"
+#include "shell/print_surface.h"
+#include "support/test_window.h"
+
+namespace {
+
+using fakes::TestWindow;
+
+QAccessibleInterface* iface(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+
+TEST(PrintedText, HoldsThePrintedLinesLineByLineUntilThePrintIsCleared) {
+    TestWindow t;
+    t->show();
+    t->printLine(QStringLiteral("P = .--."));
+    t->printLine(QStringLiteral("A = .-"));
+    t->printLine(QStringLiteral(" "));
+    QAccessibleInterface* printed = shell::accessible::printedTextInterface(*t->surface);
+    ASSERT_NE(printed, nullptr);
+    QAccessibleTextInterface* text = printed->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(printed->text(QAccessible::Name), shell::accessible::kPrintedTextName);
+    EXPECT_EQ(printed->role(), QAccessible::EditableText);
+    EXPECT_TRUE(printed->state().readOnly);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("P = .--.\nA = .-\n \n"));
+
+    // A review key reads by lines: the second one alone, where it is drawn.
+    const int a = static_cast<int>(QStringLiteral("P = .--.\n").size());
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(a + 2, QAccessible::LineBoundary, &start, &end).trimmed(), QStringLiteral("A = .-"));
+    EXPECT_EQ(start, a);
+    const QPoint origin = t->surface->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(text->characterRect(a).topLeft(), origin + QPoint(0, t->lineHeight()));
+    EXPECT_GT(text->characterRect(a + 1).left(), origin.x());
+    EXPECT_EQ(text->offsetAtPoint(text->characterRect(a + 4).center()), a + 4);
+
+    t->clearPrint();
+    EXPECT_EQ(text->characterCount(), 0);
+    EXPECT_EQ(text->text(0, -1), QString());
+}
+
+// A screen reader walks the tree both ways; an index that does not lead back loses it.
+TEST(PrintedText, TheSurfacesChildrenAreFoundAgainByTheirIndexes) {
+    TestWindow t;
+    QAccessibleInterface* surface = iface(t->surface);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_GE(surface->childCount(), 2 + 8);
+    EXPECT_EQ(surface->child(0), shell::accessible::printedTextInterface(*t->surface));
+    EXPECT_EQ(surface->child(1), shell::accessible::announcementInterface(*t->surface));
+    EXPECT_EQ(surface->child(1)->role(), QAccessible::Notification);
+    for (int k = 0; k < surface->childCount(); ++k) {
+        QAccessibleInterface* child = surface->child(k);
+        ASSERT_NE(child, nullptr) << k;
+        EXPECT_EQ(surface->indexOfChild(child), k);
+        EXPECT_EQ(child->parent(), surface) << k;
+    }
+    EXPECT_EQ(surface->child(surface->indexOfChild(iface(t->Panel3D2)))->object(), t->Panel3D2);
+}
+
+TEST(MainWindowGroups, EachPanelIsAGroupNamedByItsCaption) {
+    TestWindow t;
+    const std::pair<QWidget*, const char*> panels[] = {{t->Panel3D2, "SPEED"},
+                                                       {t->Panel3D3, "OSCILLATOR FREQUENCY"},
+                                                       {t->Panel3D1, "TEXT FILE OPERATIONS"},
+                                                       {t->Panel3D5, "Self Test"}};
+    for (const auto& [panel, name] : panels) {
+        EXPECT_EQ(iface(panel)->role(), QAccessible::Grouping) << name;
+        EXPECT_EQ(iface(panel)->text(QAccessible::Name), QString::fromLatin1(name));
+    }
+}
+
+TEST(MainWindowGroups, EachCaptionLabelIsTheLabelOfItsValue) {
+    TestWindow t;
+    const std::pair<QLabel*, QWidget*> pairs[] = {
+        {t->Label4, t->FileStatus}, {t->LoadLabel, t->FilePath}, {t->Label5, t->Text3}};
+    for (const auto& [caption, value] : pairs) {
+        bool labelled = false;
+        for (const auto& [other, relation] : iface(value)->relations(QAccessible::Label))
+            labelled = labelled || other->object() == caption;
+        EXPECT_TRUE(labelled) << caption->text().toStdString();
+    }
+}
+
+class OptionGroupTab : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(t.w.get()));
+        t->Optionwpm[2]->setChecked(true);
+        t->Option333Hz->setChecked(true);
+        t->TxtMessage->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t->TxtMessage->hasFocus(); }));
+    }
+    QWidget* after(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        return QApplication::focusWidget();
+    }
+    TestWindow t;
+};
+
+TEST_F(OptionGroupTab, TabEntersEachGroupAtItsSelectedOptionAndLeavesItAtOnce) {
+    EXPECT_EQ(after(Qt::Key_Backtab), t->Option333Hz);
+    EXPECT_EQ(after(Qt::Key_Backtab), t->Optionwpm[2]);
+    EXPECT_EQ(after(Qt::Key_Tab), t->Option333Hz);
+    EXPECT_EQ(after(Qt::Key_Tab), t->TxtMessage);
+    // Tab in the message box still leaves it; the rest of the order is as before.
+    EXPECT_EQ(after(Qt::Key_Tab), t->Playit);
+    // From the last control round to the first group: its selection, not its first option.
+    t->TestRcv->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(after(Qt::Key_Tab), t->Optionwpm[2]);
+}
+
+TEST_F(OptionGroupTab, ArrowsStillMoveAndSelectWithinAGroup) {
+    after(Qt::Key_Backtab);
+    after(Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), t->Optionwpm[2]);
+    EXPECT_EQ(after(Qt::Key_Down), t->Optionwpm[3]);
+    EXPECT_TRUE(t->Optionwpm[3]->isChecked());
+    EXPECT_EQ(t->selectedSpeedOption(), 3);
+}
+
+TEST(GetGuessFrm, IsNamedByItsPurposeAndItsEntryIsLabelledByThePrompt) {
+    QString guess;
+    practice::GetGuessFrm dialog(nullptr, nullptr, guess);
+    dialog.Label->setText(QStringLiteral("Enter code for T"));
+    EXPECT_EQ(iface(&dialog)->text(QAccessible::Name), practice::kGuessDialogName);
+    QString label;
+    for (const auto& [other, relation] : iface(dialog.Text1)->relations(QAccessible::Label))
+        label = other->text(QAccessible::Name);
+    EXPECT_EQ(label, QStringLiteral("Enter code for T"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HelpBrowser, ReadsByLinesWithTheirEndsAndFollowsALinkWithTheCaret) {
+    platform::HelpBrowser page;
+    page.resize(400, 300);
+    page.setHtml(QStringLiteral("<p><a href=\"#two\">Go to two</a></p><p>one</p>"
+                                "<p style=\"margin-top:600px\"><a name=\"two\"></a>two</p>"));
+    page.show();
+    QAccessibleInterface* help = iface(&page);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->role(), QAccessible::EditableText);
+    EXPECT_TRUE(help->state().readOnly);
+    QAccessibleTextInterface* text = help->textInterface();
+    ASSERT_NE(text, nullptr);
+    // A line runs to the start of the next: a screen reader drops its last character as its end.
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(10, QAccessible::LineBoundary, &start, &end), QStringLiteral("one\n"));
+    EXPECT_EQ(start, 10);
+    EXPECT_EQ(text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end), QStringLiteral("one\n"));
+    // One run of attributes over all of it, or a reader cuts its lines at the runs.
+    EXPECT_EQ(text->attributes(12, &start, &end), QString());
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, text->characterCount());
+
+    // Down moves the caret that the reader follows.
+    page.setFocus();
+    QTest::keyClick(&page, Qt::Key_Down);
+    EXPECT_EQ(text->cursorPosition(), 10);
+    // The link within the page takes the caret to the line it leads to.
+    emit page.anchorClicked(QUrl(QStringLiteral("#two")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text->cursorPosition() == 14; }));
+}
+
+}  // namespace
