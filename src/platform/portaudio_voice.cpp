@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "platform/dac_timeline.h"
-#include "platform/spsc_ring.h"
 #include "platform/tone_synth.h"
 #include "platform/voice_parts.h"
 
@@ -128,12 +127,14 @@ int callback(const void*, void* output, unsigned long frames, const PaStreamCall
 }
 }  // namespace
 
+namespace {
 // PortAudio's start-up and shut-down are not safe to run at once, and a closed voice's thread
 // may still be shutting its stream down when a new voice starts.
 std::mutex& probingMutex() {
     static std::mutex m;
     return m;
 }
+}  // namespace
 
 void PortAudioVoice::Engine::run() {
     silenceSoundLibraries();

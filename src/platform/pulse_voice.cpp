@@ -11,17 +11,15 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <numeric>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/dac_timeline.h"
 #include "platform/quantum_reads.h"
+#include "platform/queue_planner.h"
 #include "platform/realtime.h"
-#include "platform/spsc_ring.h"
 #include "platform/tone_synth.h"
 #include "platform/voice_parts.h"
 
@@ -98,8 +96,9 @@ constexpr pa_usec_t kSocketSettleUsec = 50'000;
 }  // namespace
 
 struct PulseVoice::Engine : EngineCore {
-    // Lost: a server that ran went away; it is looked for again until it comes back.
-    enum class State { Connecting, Running, Lost, Failed };
+    // Absent: no server was reached yet; Lost: a server that ran went away. Either is looked for
+    // until one is there. Failed: the voice could not start at all.
+    enum class State { Connecting, Running, Absent, Lost, Failed };
 
     std::atomic<State> state{State::Connecting};
     std::atomic<bool> ran{false};
@@ -115,24 +114,29 @@ struct PulseVoice::Engine : EngineCore {
     pa_time_event* topUpEvent = nullptr;
     bool toppingUp = false;
     bool reportsIdle = false;     // the report timer runs at its idle period
-    std::int64_t notesUntil = 0;  // the sample at which the last note placed has ended
-    double tonesUntil = 0;        // the same for the last tone
-    // Samples every note of the passage is moved by: a tone that came too late for its rise moves
-    // what follows with it, so that its lateness costs latency, not rhythm; a play's first note
-    // sounds as soon as it can, up to pullMs() sooner than its stamp says, and moves the play
-    // with it the other way.
-    double shift = 0;
+    QueuePlanner planner{plannerSettings()};
+    static QueuePlanner::Settings plannerSettings() {
+        QueuePlanner::Settings s;
+        s.sampleRate = kSampleRate;
+        s.halfRampSamples = ToneSynth(kSampleRate).rampSamples() / 2;
+        s.holdSamples = DacTimeline::kHoldSeconds * kSampleRate;
+        s.earlySeconds = kLeadMs / 2000.0;
+        s.atItsMomentSeconds = kWakeMarginMs / 1000.0;
+        return s;
+    }
     // Between passages: no note has sounded for a while. The gaps between the words of a
     // passage are not, so that a passage is kept as it is played from its first note on.
-    bool between(double played) const {
-        return played >= static_cast<double>(notesUntil) + kIdleAfterSeconds * kSampleRate;
-    }
+    bool between(double played) const { return played >= planner.notesUntil() + kIdleAfterSeconds * kSampleRate; }
     int kick = -1;  // eventfd: the UI thread's only way to wake the audio thread
     // The server's socket being made again is the sign that a lost server is back: a try then
     // saves waiting for the once-a-second timer.
     int socketWatch = -1;
     pa_io_event* socketEvent = nullptr;
     std::string socketName;
+    // A server not yet started may not have made the socket's folder either (the user's
+    // runtime folder's "pulse"): its parent is watched for it until it is made.
+    std::string socketFolder;
+    std::string folderName;  // empty once the socket's folder itself is watched
 
     // The audio thread's own (the client library's loop thread, under its lock).
     ToneSynth synth{kSampleRate};
@@ -199,19 +203,10 @@ struct PulseVoice::Engine : EngineCore {
     }
     std::int64_t earliestRewritable(double played, double now) const;
     double firstOpen(double played, double now) const;
+    QueuePlanner::Reading reading(double played, double now) const;
     void place(const Message& m, double now, double played);
     void withdraw(Millis from, double now, double played);
-    // The notes placed lately, with what the voice knew of its passage before each: taking a note
-    // back puts that back too. The player takes back only notes handed over within its lead.
-    struct Placed {
-        Millis at = 0;
-        double start = 0;
-        std::int64_t notesUntil = 0;
-        double tonesUntil = 0;
-        double shift = 0;
-    };
-    std::array<Placed, 64> placed{};
-    std::size_t placedCount = 0;  // the most recent ones, oldest first, at placed[0..placedCount)
+    std::optional<std::int64_t> rewind(std::int64_t rise, double played);
     void renderTo(std::int64_t end, std::int64_t sendFrom = 0);
     void write(std::int64_t from, std::size_t frames, std::int64_t sendFrom);
     void fail();
@@ -298,12 +293,13 @@ bool PulseVoice::Engine::start() {
     loop = pa_threaded_mainloop_new();
     if (kick < 0 || loop == nullptr) return false;
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
-    if (!connect()) return false;
+    const bool connecting = connect();
     kickEvent = api->io_new(api, kick, PA_IO_EVENT_INPUT, onKick, this);
     watchSocket();
     timeval first{};
     pa_timeval_add(pa_gettimeofday(&first), kReportStartingUsec);
     reportEvent = api->time_new(api, &first, onReportTime, this);
+    if (!connecting) fail();  // looked for again, as a server that refuses the first try
     if (pa_threaded_mainloop_start(loop) < 0) return false;
     // A play's first tone goes into the server's next read when its write can reach the server
     // a few milliseconds before it: this thread, held up past them, would lose the tone.
@@ -345,16 +341,17 @@ void PulseVoice::Engine::dropConnection() {
     }
 }
 
-// A server that was never reached is an absence: the voice stays silent (and the program's
-// voice goes to the device). One that ran and went away is looked for again, once a second;
-// the old connection is let go from the timer, outside the library's own callbacks.
+// A server that was never reached is an absence: the voice is silent (and the program's voice
+// goes to the device) until one comes up, as a desktop's does after the program started. One
+// that ran and went away is a loss. Either is looked for again, once a second and when its
+// socket is made; the old connection is let go from the timer, outside the library's callbacks.
 void PulseVoice::Engine::fail() {
     ready = false;
-    if (!ran.load() || loop == nullptr) {
+    if (loop == nullptr) {
         state = State::Failed;
         return;
     }
-    state = State::Lost;
+    state = ran.load() ? State::Lost : State::Absent;
     if (reconnectArmed) return;
     reconnectArmed = true;
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
@@ -382,13 +379,18 @@ void PulseVoice::Engine::watchSocket() {
     if (slash == std::string::npos || slash + 1 == path.size()) return;
     socketWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (socketWatch < 0) return;
-    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    if (::inotify_add_watch(socketWatch, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
-        ::close(socketWatch);
-        socketWatch = -1;
-        return;
-    }
+    socketFolder = slash == 0 ? "/" : path.substr(0, slash);
     socketName = path.substr(slash + 1);
+    if (::inotify_add_watch(socketWatch, socketFolder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+        const auto up = socketFolder.rfind('/');
+        const std::string parent = up == 0 ? "/" : up == std::string::npos ? "" : socketFolder.substr(0, up);
+        if (parent.empty() || ::inotify_add_watch(socketWatch, parent.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+            ::close(socketWatch);
+            socketWatch = -1;
+            return;
+        }
+        folderName = socketFolder.substr(up + 1);
+    }
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
     socketEvent = api->io_new(api, socketWatch, PA_IO_EVENT_INPUT, onSocketMade, this);
 }
@@ -403,10 +405,17 @@ void PulseVoice::Engine::onSocketMade(pa_mainloop_api* api, pa_io_event*, int fd
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             if (event->len > 0 && e->socketName == event->name) made = true;
+            // The socket's folder is made: watch it, and try, since the socket may be in it already.
+            if (event->len > 0 && !e->folderName.empty() && e->folderName == event->name &&
+                ::inotify_add_watch(fd, e->socketFolder.c_str(), IN_CREATE | IN_MOVED_TO) >= 0) {
+                e->folderName.clear();
+                made = true;
+            }
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
-    if (!made || e->state.load() != State::Lost || e->reconnectEvent == nullptr) return;
+    const State s = e->state.load();
+    if (!made || (s != State::Lost && s != State::Absent) || e->reconnectEvent == nullptr) return;
     // The socket is bound just before the server listens on it: try a moment later.
     timeval at{};
     pa_timeval_add(pa_gettimeofday(&at), kSocketSettleUsec);
@@ -427,9 +436,7 @@ void PulseVoice::Engine::resetPosition() {
     timeline = newTimeline();
     std::fill(checkpoints.begin(), checkpoints.end(), ToneSynth(kSampleRate));
     written = 0;
-    notesUntil = 0;
-    tonesUntil = 0;
-    shift = 0;
+    planner.reset();
     maxSinkMs = 0;
     maxOverMs = 0;
     lastObserved = -1;
@@ -440,7 +447,6 @@ void PulseVoice::Engine::resetPosition() {
     leadMax = 0;
     leadReports = 0;
     leadResyncs = 0;
-    placedCount = 0;
 }
 
 void PulseVoice::Engine::onContext(pa_context* c, void* self) {
@@ -661,122 +667,78 @@ void PulseVoice::Engine::service() {
     renderTo(static_cast<std::int64_t>(*played + ahead * kSampleRate / 1000.0));
 }
 
+QueuePlanner::Reading PulseVoice::Engine::reading(double played, double now) const {
+    return QueuePlanner::Reading{played, static_cast<double>(earliestRewritable(played, now)), firstOpen(played, now),
+                                 pullMs() * kSampleRate / 1000.0};
+}
+
 void PulseVoice::Engine::place(const Message& m, double now, double played) {
-    // A shift holds until a silence longer than any within a play (a word space at 5 wpm is 1.7 s).
-    if (played >= tonesUntil + DacTimeline::kHoldSeconds * kSampleRate) shift = 0;
-    const double before = shift;
     const double delay = totalDelayMs.load(std::memory_order_relaxed) / 1000.0;
     const double due = stampSeconds(m.at, now);
-    const double nominal = timeline.sampleAt(due + delay);
-    double start = nominal + shift;
-    const double halfRamp = synth.rampSamples() / 2;
-    const bool cameEarly = due - now > kLeadMs / 2000.0;
-    // A play's first tone, handed over at its moment with nothing sounding or queued to sound: it
-    // may begin wherever the server has not read yet, and sounds as soon as it can, so that a
-    // click's tone comes quickly; the play moves with it. A note after a word space that a stall
-    // of the program held up still comes some of the lead early, and keeps its place.
-    const bool atItsMoment = due - now <= kWakeMarginMs / 1000.0;
-    const bool first = m.note.audible && atItsMoment && tonesUntil <= played;
-    const double open = first ? firstOpen(played, now) : static_cast<double>(earliestRewritable(played, now));
-    if (first) {
-        const double soonest = std::max(open + halfRamp, nominal - pullMs() * kSampleRate / 1000.0);
-        if (soonest < start) {
-            shift += soonest - start;
-            start = soonest;
-        }
-    }
-    if (start - halfRamp < open) {
-        // Too late for its rise: sound it whole from the first sample still open to change, and
-        // move the rest of the passage with it, so that the lateness costs latency, not rhythm.
-        // A tone handed over at its moment (the first of a play, or after the player started its
-        // timeline over) may come that late; one handed over early was late by the voice's fault.
-        if (m.note.audible) {
-            Counters::add(cameEarly ? counters.late : counters.shifts);
-            shift += open + halfRamp - start;
-        }
-        start = open + halfRamp;
-    }
+    const QueuePlanner::Note note{m.at, due - now, timeline.sampleAt(due + delay), m.note.seconds * kSampleRate,
+                                  m.note.audible};
+    const QueuePlanner::Placement p = planner.place(note, reading(played, now));
+    if (p.verdict == QueuePlanner::Verdict::Late) Counters::add(counters.late);
+    if (p.verdict == QueuePlanner::Verdict::Shifted) Counters::add(counters.shifts);
     Counters::add(counters.notes);
-    if (placedCount == placed.size()) {
-        std::move(placed.begin() + 1, placed.end(), placed.begin());
-        --placedCount;
-    }
-    placed[placedCount++] = Placed{m.at, start, notesUntil, tonesUntil, before};
     // While notes are due the queue is kept full against stalls of this program.
-    const double end = start + m.note.seconds * kSampleRate;
-    notesUntil = std::max(notesUntil, static_cast<std::int64_t>(end));
-    if (m.note.audible) tonesUntil = std::max(tonesUntil, end + halfRamp);
     keepQueueFull();
     if (reportsIdle) {
         nextReportIn(kReportRunningUsec);
         reportsIdle = false;
     }
-    timeline.holdUntil(end);
-    const auto rise = static_cast<std::int64_t>(std::floor(start - halfRamp));
-    if (rise >= written) {
-        if (!synth.schedule(start, m.note)) Counters::add(counters.dropped);
+    timeline.holdUntil(p.end);
+    if (p.rise >= written) {
+        if (!synth.schedule(p.start, m.note)) Counters::add(counters.dropped);
         return;
     }
-    // The rise falls in sound already handed over: go back to the block it starts in, as the
-    // synthesizer stood there, and render and hand over everything from there again.
-    const std::int64_t blockStart = rise / kBlock * kBlock;
-    const ToneSynth& there = checkpoints[static_cast<std::size_t>(blockStart / kBlock) % kCheckpoints];
-    if (there.position() != blockStart) {  // never kept that far back: sound it at the first open sample
+    const std::optional<std::int64_t> until = rewind(p.rise, played);
+    if (!until) {  // never kept that far back: sound it at the first open sample
         if (m.note.audible) Counters::add(counters.late);
-        if (!synth.schedule(static_cast<double>(written) + halfRamp, m.note)) Counters::add(counters.dropped);
+        if (!synth.schedule(static_cast<double>(written) + synth.rampSamples() / 2, m.note)) Counters::add(counters.dropped);
         return;
     }
-    // Rendered again only as far as a passage keeps queued: beyond that the queue holds the
-    // silence of the pause before, which is rewritten in turn before the server reaches it.
-    const std::int64_t until =
-        std::min(written, static_cast<std::int64_t>(played + kAheadMs * kSampleRate / 1000.0));
-    synth = there;
-    if (!synth.schedule(start, m.note)) Counters::add(counters.dropped);
+    if (!synth.schedule(p.start, m.note)) Counters::add(counters.dropped);
     Counters::add(counters.rewrites);
-    written = blockStart;
-    renderTo(until, rise);
+    renderTo(*until, p.rise);
 }
 
 // The player asks for notes back only while their rise is still ahead of what the server may
 // have read (withdrawBy), so they go as they came: the queue is rendered again from the block
 // the first one's rise falls in, without them.
 void PulseVoice::Engine::withdraw(Millis from, double now, double played) {
-    std::size_t k = 0;
-    while (k < placedCount && static_cast<std::int32_t>(placed[k].at - from) < 0) ++k;
-    const double halfRamp = synth.rampSamples() / 2;
-    const auto open = static_cast<double>(earliestRewritable(played, now));
-    // One that has begun to sound is left whole: a tone cut short would be heard as a click.
-    while (k < placedCount && std::floor(placed[k].start - halfRamp) < open) {
-        Counters::add(counters.keptBack);
-        ++k;
-    }
-    if (k == placedCount) return;
-    const Placed& first = placed[k];
-    const auto rise = static_cast<std::int64_t>(std::floor(first.start - halfRamp));
-    // A note's start lies at least a rest past the one before it: half a sample tells them apart.
-    const double cut = first.start - 0.5;
-    if (rise >= written) {
-        synth.dropFrom(cut);
+    std::size_t keptBack = 0;
+    const auto w = planner.withdraw(from, static_cast<double>(earliestRewritable(played, now)), keptBack);
+    Counters::add(counters.keptBack, keptBack);
+    if (!w) return;
+    if (w->rise >= written) {
+        synth.dropFrom(w->cut);
     } else {
-        const std::int64_t blockStart = rise / kBlock * kBlock;
-        const ToneSynth& there = checkpoints[static_cast<std::size_t>(blockStart / kBlock) % kCheckpoints];
-        if (there.position() != blockStart) {  // never kept that far back: leave it as it is
-            Counters::add(counters.keptBack, placedCount - k);
-            placedCount = k;
+        const std::optional<std::int64_t> until = rewind(w->rise, played);
+        if (!until) {  // never kept that far back: leave them as they are
+            Counters::add(counters.keptBack, w->taken);
+            planner.kept(*w);
             return;
         }
-        const std::int64_t until =
-            std::min(written, static_cast<std::int64_t>(played + kAheadMs * kSampleRate / 1000.0));
-        synth = there;
-        synth.dropFrom(cut);
-        written = blockStart;
-        renderTo(until, rise);
+        synth.dropFrom(w->cut);
+        renderTo(*until, w->rise);
     }
-    Counters::add(counters.withdrawn, placedCount - k);
-    notesUntil = first.notesUntil;
-    tonesUntil = first.tonesUntil;
-    shift = first.shift;
-    placedCount = k;
+    Counters::add(counters.withdrawn, w->taken);
+    planner.taken(*w);
+}
+
+// A change from sample `rise` on, which falls in sound already handed over: back to the block it
+// starts in, as the synthesizer stood there, to render and hand over everything from there
+// again, as far as a passage keeps queued (beyond that the queue holds the silence of the pause
+// before, which is rewritten in turn before the server reaches it). Without that block kept, nothing.
+std::optional<std::int64_t> PulseVoice::Engine::rewind(std::int64_t rise, double played) {
+    const std::int64_t blockStart = rise / kBlock * kBlock;
+    const ToneSynth& there = checkpoints[static_cast<std::size_t>(blockStart / kBlock) % kCheckpoints];
+    if (there.position() != blockStart) return std::nullopt;
+    const std::int64_t until = std::min(written, static_cast<std::int64_t>(played + kAheadMs * kSampleRate / 1000.0));
+    synth = there;
+    written = blockStart;
+    return until;
 }
 
 void PulseVoice::Engine::renderTo(std::int64_t end, std::int64_t sendFrom) {
@@ -812,14 +774,14 @@ PulseVoice::~PulseVoice() { close(); }
 bool PulseVoice::open() {
     if (m_engine) return !failed();
     m_engine = std::make_unique<Engine>();
-    if (!m_engine->start()) m_engine->fail();
+    if (!m_engine->start()) m_engine->state = Engine::State::Failed;
     return !failed();
 }
 
 bool PulseVoice::failed() const {
     if (!m_engine) return true;
     const Engine::State s = m_engine->state.load();
-    return s == Engine::State::Failed || s == Engine::State::Lost;
+    return s == Engine::State::Failed || s == Engine::State::Lost || s == Engine::State::Absent;
 }
 
 int PulseVoice::connectionTries() const { return m_engine ? m_engine->tries.load() : 0; }
@@ -828,7 +790,11 @@ bool PulseVoice::everRan() const { return m_engine && m_engine->ran.load(); }
 
 voice_parts::EngineCore* PulseVoice::core() const { return m_engine.get(); }
 
-bool PulseVoice::gaveUp() const { return !m_engine || m_engine->state.load() == Engine::State::Failed; }
+bool PulseVoice::gaveUp() const {
+    if (!m_engine) return true;
+    const Engine::State s = m_engine->state.load();
+    return s == Engine::State::Failed || s == Engine::State::Absent;
+}
 
 void PulseVoice::noteQueued() {
     const std::uint64_t one = 1;

@@ -15,10 +15,11 @@ namespace platform {
 // lands some 65 ms out, still inside the queue, so it too goes in by rewriting. The samples come
 // from the same tone synthesizer as everywhere, on the client library's own thread; the UI thread
 // only enqueues a note and wakes that thread. A note handed over early and no longer wanted is
-// taken back the same way: the queue is rendered again without it. Without a server open() fails
-// at once, and every call is silent. A server that ran and went away (restarted, crashed) is
-// looked for again once a second in the background; meanwhile every call is silent, and once it
-// is back notes sound again.
+// taken back the same way: the queue is rendered again without it. Without a server the voice
+// fails at once, and every call is silent. A server that is not there yet (a desktop starting
+// this program before its own sound server) or that ran and went away (restarted, crashed) is
+// looked for in the background, once a second and as soon as its socket is made; meanwhile every
+// call is silent, and once one is there notes sound.
 class PulseVoice final : public StreamVoice {
 public:
     PulseVoice();
@@ -26,7 +27,7 @@ public:
 
     bool open() override;
     void close() override;
-    bool failed() const override;  // no server could be reached, or it went away (and is not back yet)
+    bool failed() const override;  // no server is reached yet, or it went away (and is not back yet)
 
     bool everRan() const;         // a stream ran at some point (so a failure is a loss, not an absence)
     int connectionTries() const;  // connects attempted, the first included
