@@ -32,13 +32,13 @@ public:
     bool everRan() const;         // a stream ran at some point (so a failure is a loss, not an absence)
     int connectionTries() const;  // connects attempted, the first included
 
-    struct Engine;
+    struct AudioSide;
 
 private:
-    voice_parts::EngineCore* core() const override;
+    voice_parts::AudioShared* core() const override;
     bool gaveUp() const override;  // a lost server may come back: only one never reached gives up
     void noteQueued() override;
-    std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<AudioSide> m_audio;
 };
 
 }  // namespace platform
