@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -21,9 +22,12 @@ namespace {
 
 using namespace voice_parts;
 
-// Queued ahead of what the server plays: a stall of this program shorter than this goes unheard.
-// On a busy virtual machine a thread loses its processor for up to ~80 ms now and then.
-constexpr double kAheadMs = 150.0;
+// While notes are due the voice tops its queue up once a round of its report timer (see
+// onReportTime), to this much ahead of what the server plays: it never holds less than this less
+// a round, 78 ms, so that a stall of this program shorter than that goes unheard. On a busy
+// virtual machine a thread loses its processor for up to ~80 ms now and then. Each wake-up costs
+// more than the samples it renders, so one round does both.
+constexpr double kAheadMs = 260.0;
 // Between passages (a second after the last note) the queue is kept this deep in silence
 // instead, and topped up once a second: the voice's thread then wakes a few times a second, and
 // a new note still rewrites the queue from its rise on.
@@ -37,10 +41,9 @@ constexpr double kServerAheadMs = 5.0;
 // each wakes the audio thread. The voice keeps its queue full itself, so the requests only need
 // to come now and then.
 constexpr double kRequestMs = 1000.0;
-// While notes are due the voice wakes itself this often and tops the queue up, so that it never
-// holds less than kAheadMs - kRefillMs against a stall. Each wake-up costs more than the samples
-// it renders, so it comes no more often than that needs.
-constexpr double kRefillMs = 75.0;
+// A note handed over this long before its stamp and before the audio thread's next round waits
+// for that round: it still goes in whole, from its rise on, with 5 ms to spare (see noteQueued).
+constexpr double kRoundSpareSeconds = 0.005;
 // Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
 constexpr std::size_t kBlockFrames = 240;  // 5 ms
 constexpr auto kBlock = static_cast<std::int64_t>(kBlockFrames);
@@ -66,7 +69,10 @@ struct PulseVoice::AudioSide : AudioShared, PulseLink::Client {
     pa_stream* stream = nullptr;
     pa_time_event* reportEvent = nullptr;
     pa_time_event* topUpEvent = nullptr;
-    bool toppingUp = false;
+    bool toppingUp = false;       // notes are due: the report timer's rounds keep the queue full
+    // When the next round comes (steady seconds; infinity while there are no rounds): a note
+    // due well after it needs no wake-up of its own.
+    std::atomic<double> nextRound{std::numeric_limits<double>::infinity()};
     bool reportsIdle = false;     // the report timer runs at its idle period
     QueuePlanner planner{plannerSettings()};
     static QueuePlanner::Settings plannerSettings() {
@@ -129,30 +135,34 @@ struct PulseVoice::AudioSide : AudioShared, PulseLink::Client {
     static void onUnderflow(pa_stream*, void* self) {
         Counters::add(static_cast<AudioSide*>(self)->counters.underflows);
     }
-    // The voice keeps its queue full on its own timer, often while notes are due and now and then
-    // between passages. The server's requests cannot do it: the client library passes them on
-    // only while less has been written than the server asked for, and every rewrite counts as
-    // written again.
+    // The voice keeps its queue full on its own timers: while notes are due on the report timer's
+    // rounds, between passages on a timer of its own, seldom. The server's requests cannot do it:
+    // the client library passes them on only while less has been written than the server asked
+    // for, and every rewrite counts as written again.
     static void onTopUp(pa_mainloop_api* api, pa_time_event* t, const struct timeval*, void* self) {
         auto* e = static_cast<AudioSide*>(self);
         e->service();
-        // Not while the server is lost: the timer outlives the connection it was made on.
-        if (e->link.context() == nullptr || !e->running()) {
+        // Not while the server is lost (the timer outlives the connection it was made on), nor
+        // while the rounds do it.
+        if (e->link.context() == nullptr || !e->running() || e->toppingUp) {
             api->time_restart(t, nullptr);
-            e->toppingUp = false;
             return;
         }
-        e->toppingUp = !e->between(e->position.lastPlayed());
-        const double period = e->toppingUp ? kRefillMs : kIdleRefillMs;
-        pa_context_rttime_restart(e->link.context(), t, pa_rtclock_now() + static_cast<pa_usec_t>(period * 1000));
+        pa_context_rttime_restart(e->link.context(), t, pa_rtclock_now() + static_cast<pa_usec_t>(kIdleRefillMs * 1000));
     }
-    // Often from now on, while notes are due; or, with `idle`, at the pace between passages.
+    // On the rounds from now on, while notes are due; or, with `idle`, at the pace between passages.
     void keepQueueFull(bool idle = false) {
-        if (idle ? topUpEvent != nullptr && !toppingUp : toppingUp) return;
-        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>((idle ? kIdleRefillMs : kRefillMs) * 1000);
+        if (!idle) {
+            if (toppingUp) return;
+            toppingUp = true;
+            if (topUpEvent != nullptr) link.api()->time_restart(topUpEvent, nullptr);
+            return;
+        }
+        if (topUpEvent != nullptr && !toppingUp) return;
+        toppingUp = false;
+        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(kIdleRefillMs * 1000);
         if (topUpEvent == nullptr) topUpEvent = pa_context_rttime_new(link.context(), at, onTopUp, this);
         else pa_context_rttime_restart(link.context(), topUpEvent, at);
-        toppingUp = !idle && topUpEvent != nullptr;
     }
 };
 
@@ -275,6 +285,7 @@ void PulseVoice::AudioSide::learnFrom(const pa_timing_info* t) {
     playedSample();
 }
 
+// A round: the server's read index is asked for, and while notes are due the queue is topped up.
 void PulseVoice::AudioSide::onReportTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto* e = static_cast<AudioSide*>(self);
     const bool running = e->stream != nullptr && e->running();
@@ -286,7 +297,19 @@ void PulseVoice::AudioSide::onReportTime(pa_mainloop_api*, pa_time_event*, const
     e->reportsIdle = !running || (ready && !playing);
     // A mapping that started over learns its lead again at the starting pace.
     const bool learning = !ready || !e->position.leadKnown();
-    e->nextReportIn(!running ? kNoStreamUsec : learning ? kReportStartingUsec : playing ? kReportRunningUsec : kReportIdleUsec);
+    const pa_usec_t period =
+        !running ? kNoStreamUsec : learning ? kReportStartingUsec : playing ? kReportRunningUsec : kReportIdleUsec;
+    e->nextReportIn(period);
+    if (!running || !e->toppingUp) {
+        e->nextRound.store(std::numeric_limits<double>::infinity());
+        return;
+    }
+    // Said before the queue is taken from: a note handed over after this either is taken now,
+    // or sees when it will be.
+    e->nextRound.store(playing ? steadySeconds() + static_cast<double>(period) / 1e6 : std::numeric_limits<double>::infinity());
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    e->service();
+    if (!playing) e->keepQueueFull(true);  // between passages from here on
 }
 
 void PulseVoice::AudioSide::service() {
@@ -353,6 +376,7 @@ void PulseVoice::AudioSide::place(const Message& m, double now, double played) {
     keepQueueFull();
     if (reportsIdle) {
         nextReportIn(kReportRunningUsec);
+        nextRound.store(steadySeconds() + static_cast<double>(kReportRunningUsec) / 1e6);
         reportsIdle = false;
     }
     position.mapping().holdUntil(p.end);
@@ -464,7 +488,16 @@ bool PulseVoice::gaveUp() const {
     return s == AudioSide::State::Failed || s == AudioSide::State::Absent;
 }
 
-void PulseVoice::noteQueued() { m_audio->link.kick(); }
+// A note handed over well before the audio thread's next round is taken then, in time: only a
+// play's first note, one due sooner and a withdrawal wake the thread at once.
+void PulseVoice::noteQueued(const voice_parts::Message& m) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);  // the note is in the queue before the round is read
+    if (!m.withdraw) {
+        const double now = steadySeconds();
+        if (m_audio->nextRound.load() <= stampSeconds(m.at, now) - kRoundSpareSeconds) return;
+    }
+    m_audio->link.kick();
+}
 
 void PulseVoice::close() {
     m_audio.reset();

@@ -6,7 +6,7 @@
 namespace platform {
 
 // The sound voice on a sound server's own protocol (PulseAudio, or PipeWire's server for it).
-// While notes play the stream keeps 75-150 ms of sound queued in the server (between passages
+// While notes play the stream keeps 78-260 ms of sound queued in the server (between passages
 // 0.5-1.5 s of silence, topped up once a second), and the player hands notes over
 // 50 ms early, so a stall of this program of up to 50 ms goes unheard (the queue rides out longer
 // ones, which shift the rest). A note still sounds some 15 ms after its stamp at the server's read
@@ -37,7 +37,7 @@ public:
 private:
     voice_parts::AudioShared* core() const override;
     bool gaveUp() const override;  // a lost server may come back: only one never reached gives up
-    void noteQueued() override;
+    void noteQueued(const voice_parts::Message& m) override;
     std::unique_ptr<AudioSide> m_audio;
 };
 

@@ -9,7 +9,7 @@
 namespace platform {
 
 // The voice the program uses: the sound server's own protocol when a server runs, which lets a
-// note sound some 25 ms after its click while 75 ms and more stay queued against stalls; PortAudio
+// note sound some 25 ms after its click while 78 ms and more stay queued against stalls; PortAudio
 // straight to the device when none does. A server that goes away after it ran stays the voice:
 // it is silent until the server is back (it is looked for again in the background), rather
 // than a device opened in the middle of a playback, which the server would own again anyway.
