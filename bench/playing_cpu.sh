@@ -3,7 +3,9 @@
 # and the letters printed as they sound), on a private X server and a private sound server.
 # Builds Release if needed.
 #   bench/playing_cpu.sh [folder]   (starts its own sound server unless it runs inside one)
-# For the sound benchmark's table, a named folder gets program_cpu.txt ("<percent> <seconds>"),
+# Prints the CPU and the wake-ups of the whole program and of each of its threads (see
+# bench/program_start.sh). For the sound benchmark's table, a named folder gets program_cpu.txt
+# ("<percent> <seconds> <wake-ups a second>"),
 # and, when the benchmark's tools are built, the moment of the key press (program_click.txt), the
 # server's output from just before it (program.f32, program.offset) and the moment each printed
 # line first showed in the window (program_shown.txt); then 27 presses of Alt+M from silence, each
@@ -15,23 +17,13 @@ if [ -z "${DITTLEY_PULSE_PID:-}" ]; then exec bash "$ROOT/tests/support/with_pul
 BUILD=${DITTLEY_BUILD:-$ROOT/build/release}
 
 source "$ROOT/bench/private_desktop.sh"
+source "$ROOT/bench/program_start.sh"
 export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
 
-"$BUILD/dittley" >"$WORK/out" 2>&1 &
-APP_PID=$!
-window=$(xdotool search --sync --onlyvisible --name '^Dittley$' | head -1)
-sleep 1  # the start-up banner has gone
-# A click into the message box gives the window the input as a user's would (there is no window
-# manager to do it, and without it the access keys go unseen).
-xdotool mousemove --window "$window" 210 288 click 1
-sleep 0.3
 text=$(for _ in $(seq 13); do printf 'PARIS '; done)
-xdotool type --delay 5 "${text% }"
+start_program "${text% }"
 xdotool key alt+2   # 20 wpm
 sleep 0.5
-# CPU time in nanoseconds, summed over the program's threads (as bench/idle_cpu.sh).
-ticks() { cat /proc/"$APP_PID"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d", n}'; }
-hz=1000000000
 out=${1:-}
 tools="$BUILD/bench/sound"
 if [ -n "$out" ] && [ -x "$tools/dittley_click" ] && [ -x "$tools/dittley_sound_recorder" ]; then
@@ -54,19 +46,21 @@ else
   recorder=""
   xdotool key alt+m
 fi
-t0=$EPOCHREALTIME; c0=$(ticks)
+t0=$EPOCHREALTIME; snapshot "$WORK/before"
 sleep 5
 # Proof that it plays: two seconds of the server's output, which must hold tones.
 peak=$(sox -q -t pulseaudio ci.monitor -n trim 0 2 stat 2>&1 | awk '/^Maximum amplitude/{print $3}')
 sleep 23
-t1=$EPOCHREALTIME; c1=$(ticks)
+t1=$EPOCHREALTIME; snapshot "$WORK/after"
 if ! awk -v p="$peak" 'BEGIN{exit !(p > 0.1)}'; then
   echo "the program played nothing (peak ${peak:-none} at the server): no figure" >&2; exit 1
 fi
-percent=$(awk -v c="$((c1 - c0))" -v hz="$hz" -v a="$t0" -v b="$t1" 'BEGIN{printf "%.2f", 100 * c / hz / (b - a)}')
 seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.1f", b - a}')
-echo "the program while playing: $percent % of one core over $seconds s (target <= 1 %)"
-if [ -n "$out" ]; then echo "$percent $seconds" >"$out/program_cpu.txt"; fi
+read -r percent wakeups _ _ <<<"$(figures "$WORK/before" "$WORK/after" "$seconds")"
+echo "the program while playing: $percent % of one core, $wakeups wake-ups a second, over $seconds s" \
+  "(target <= 0.4 % and <= 40 a second); by thread:"
+per_thread "$WORK/before" "$WORK/after" "$seconds"
+if [ -n "$out" ]; then echo "$percent $seconds $wakeups" >"$out/program_cpu.txt"; fi
 if [ -n "$recorder" ]; then wait "$recorder"; fi
 if [ -n "${watcher:-}" ]; then wait "$watcher"; fi
 if [ -n "$recorder" ]; then

@@ -524,12 +524,19 @@ void measureSetup(Table& table, std::size_t col, const Setup& setup) {
     set("5. CPU of the driver process over the 20 wpm passage, % of a core", "<= 1 %", fmt2("%.2f %% (%.0f s)", cpu, played), cpu <= 1.0);
     // The program itself: its window printing code and letters, measured by bench/playing_cpu.sh.
     const QStringList programCpu = readText(dir + "/program_cpu.txt").split(' ');
+    const std::string programFigure = "5. CPU of the whole program playing, window printing, 30 s";
+    const std::string wakeFigure = "5.   its wake-ups (threads put on a processor), a second";
     if (programCpu.size() >= 2) {
         const double percent = programCpu[0].toDouble();
-        set("5. CPU of the whole program playing, window printing, 30 s", "<= 1 %",
-            fmt2("%.2f %% (%.0f s)", percent, programCpu[1].toDouble()), percent <= 1.0);
+        set(programFigure, "<= 0.4 %", fmt2("%.2f %% (%.0f s)", percent, programCpu[1].toDouble()), percent <= 0.4);
     } else {
-        set("5. CPU of the whole program playing, window printing, 30 s", "<= 1 %", "no run", false);
+        set(programFigure, "<= 0.4 %", "no run", false);
+    }
+    if (programCpu.size() >= 3) {
+        const double wakeups = programCpu[2].toDouble();
+        set(wakeFigure, "<= 40", fmt("%.1f", wakeups), wakeups <= 40);
+    } else {
+        set(wakeFigure, "<= 40", "no run", false);
     }
     // Click to first tone: 30 ms at quantum 256, and one quantum more at a larger one. Judged on the
     // mean over the plays, with the spread beside it.

@@ -6,14 +6,12 @@
 namespace platform {
 
 namespace {
-// The loop's natural frequency and damping. Through a sound server the reports wander by a
-// millisecond or so over seconds without the output really moving; a time constant of a minute
-// keeps that wander out of the rhythm (it moves notes by at most some 30 us per second) and still
-// follows a device clock that runs tens of ppm fast or slow. While notes play, the reports wander
-// by some 300 ppm for half a minute (seen through a sound server while its output kept to its own
-// clock): even a time constant of twenty minutes bent a 30 s passage by a quarter of a
-// millisecond, so a passage is not steered at all. A 50 ppm clock that was never learned then
-// reaches the resync threshold after 20 minutes of unbroken sound.
+// The loop's natural frequency and damping. Through a sound server the reports wander over
+// seconds without the output really moving; a time constant of a minute keeps that wander out of
+// the rhythm and still follows a device clock that runs tens of ppm fast or slow. While notes
+// play, the reports can wander far more than any device clock does, and no time constant both
+// follows a clock and keeps that out of a passage: so a passage is not steered at all (the
+// figures are in bench/sound/method.md).
 constexpr double kNaturalRadPerSecond = 1.0 / 60.0;
 constexpr double kDamping = 1.0;
 constexpr double kMaxDrift = 1e-3;
@@ -24,7 +22,7 @@ void DacTimeline::observe(std::int64_t firstSample, double dacTime, double now) 
     case Phase::Waiting:
         if (m_reports == 0) m_firstReport = now;
         ++m_reports;
-        if (now - m_firstReport < kSettleSeconds) return;
+        if (now - m_firstReport < kStartUpBurstSeconds) return;
         m_phase = Phase::Acquiring;
         m_reports = 0;
         m_offsetSum = 0;

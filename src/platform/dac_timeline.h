@@ -9,19 +9,17 @@ namespace platform {
 // steered slowly (a second-order loop on offset and rate) towards the reports: notes keep their
 // rhythm to a few hundredths of a millisecond and the mapping still follows a device clock that
 // runs fast or slow. Through a sound server the reports also wander by milliseconds over tens of
-// seconds while the output does not move (a sound server's position, while a client rewrites
-// its queue, ran up to 10 ms off in a 30 s passage), so while notes are playing (and a few
-// seconds after) the mapping holds still: a passage keeps the rate it started with, and the
-// mapping catches up in the pauses between passages. A jump past the resync threshold still
-// starts it over.
+// seconds while the output does not move, so while notes are playing (and a few seconds after)
+// the mapping holds still: a passage keeps the rate it started with, and the mapping catches up
+// in the pauses between passages. A jump past the resync threshold still starts it over.
 class DacTimeline {
 public:
-    static constexpr double kSettleSeconds = 0.05;   // reports of the start-up burst are skipped
+    static constexpr double kStartUpBurstSeconds = 0.05;   // reports of the start-up burst are skipped
     static constexpr int kAcquireReports = 24;       // averaged before the mapping is used
-    static constexpr double kResyncSeconds = 0.02;   // a larger jump starts over (by default)
+    static constexpr double kDefaultResyncSeconds = 0.02;   // a larger jump starts over (by default)
     static constexpr double kHoldSeconds = 5.0;      // after a note ends, the mapping holds still this long
 
-    explicit DacTimeline(double sampleRate, double resyncSeconds = kResyncSeconds)
+    explicit DacTimeline(double sampleRate, double resyncSeconds = kDefaultResyncSeconds)
         : m_rate(sampleRate), m_resyncSeconds(resyncSeconds) {}
 
     // One callback: the timeline index of its first sample, that sample's DAC time and the

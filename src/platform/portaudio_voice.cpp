@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "platform/dac_timeline.h"
-#include "platform/spsc_ring.h"
 #include "platform/tone_synth.h"
 #include "platform/voice_parts.h"
 
@@ -96,7 +95,7 @@ constexpr double kSlackMs = 8.0;
 }  // namespace
 
 // A note handed over early waits in the synthesizer's queue until it is due.
-struct PortAudioVoice::Engine : EngineCore {
+struct PortAudioVoice::AudioSide : AudioShared {
     enum class State { Opening, Running, Failed, Closed };
 
     std::atomic<State> state{State::Opening};
@@ -124,18 +123,20 @@ struct PortAudioVoice::Engine : EngineCore {
 namespace {
 int callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
              PaStreamCallbackFlags flags, void* user) {
-    return static_cast<PortAudioVoice::Engine*>(user)->render(static_cast<float*>(output), frames, time, flags);
+    return static_cast<PortAudioVoice::AudioSide*>(user)->render(static_cast<float*>(output), frames, time, flags);
 }
 }  // namespace
 
+namespace {
 // PortAudio's start-up and shut-down are not safe to run at once, and a closed voice's thread
 // may still be shutting its stream down when a new voice starts.
 std::mutex& probingMutex() {
     static std::mutex m;
     return m;
 }
+}  // namespace
 
-void PortAudioVoice::Engine::run() {
+void PortAudioVoice::AudioSide::run() {
     silenceSoundLibraries();
     std::unique_lock probing(probingMutex());
 #if DITTLEY_HAVE_ALSA
@@ -190,7 +191,7 @@ void PortAudioVoice::Engine::run() {
     finish(State::Closed);
 }
 
-int PortAudioVoice::Engine::render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
+int PortAudioVoice::AudioSide::render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                                    PaStreamCallbackFlags flags) {
     Counters::add(counters.callbacks);
     if (flags & paOutputUnderflow) Counters::add(counters.underflows);
@@ -247,20 +248,20 @@ PortAudioVoice::PortAudioVoice() = default;
 PortAudioVoice::~PortAudioVoice() { close(); }
 
 bool PortAudioVoice::open() {
-    if (m_engine) return !failed();
-    m_engine = std::make_shared<Engine>();
+    if (m_audio) return !failed();
+    m_audio = std::make_shared<AudioSide>();
     // The thread keeps its own reference: if the library hangs, close() can leave it behind.
-    std::thread([engine = m_engine] { engine->run(); }).detach();
+    std::thread([engine = m_audio] { engine->run(); }).detach();
     return true;
 }
 
-bool PortAudioVoice::failed() const { return !m_engine || m_engine->state.load() == Engine::State::Failed; }
+bool PortAudioVoice::failed() const { return !m_audio || m_audio->state.load() == AudioSide::State::Failed; }
 
-voice_parts::EngineCore* PortAudioVoice::core() const { return m_engine.get(); }
+voice_parts::AudioShared* PortAudioVoice::core() const { return m_audio.get(); }
 
 void PortAudioVoice::close() {
-    if (!m_engine) return;
-    std::shared_ptr<Engine> engine = std::move(m_engine);
+    if (!m_audio) return;
+    std::shared_ptr<AudioSide> engine = std::move(m_audio);
     forgetFirstNote();
     {
         std::lock_guard lock(engine->mutex);

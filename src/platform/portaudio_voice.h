@@ -20,11 +20,11 @@ public:
     void close() override;
     bool failed() const override;
 
-    struct Engine;  // shared with the opening thread and the audio callback
+    struct AudioSide;  // shared with the opening thread and the audio callback
 
 private:
-    voice_parts::EngineCore* core() const override;
-    std::shared_ptr<Engine> m_engine;
+    voice_parts::AudioShared* core() const override;
+    std::shared_ptr<AudioSide> m_audio;
 };
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 namespace platform {
 
 // The sound voice on a sound server's own protocol (PulseAudio, or PipeWire's server for it).
-// While notes play the stream keeps 75-150 ms of sound queued in the server (between passages
+// While notes play the stream keeps 78-260 ms of sound queued in the server (between passages
 // 0.5-1.5 s of silence, topped up once a second), and the player hands notes over
 // 50 ms early, so a stall of this program of up to 50 ms goes unheard (the queue rides out longer
 // ones, which shift the rest). A note still sounds some 15 ms after its stamp at the server's read
@@ -15,10 +15,11 @@ namespace platform {
 // lands some 65 ms out, still inside the queue, so it too goes in by rewriting. The samples come
 // from the same tone synthesizer as everywhere, on the client library's own thread; the UI thread
 // only enqueues a note and wakes that thread. A note handed over early and no longer wanted is
-// taken back the same way: the queue is rendered again without it. Without a server open() fails
-// at once, and every call is silent. A server that ran and went away (restarted, crashed) is
-// looked for again once a second in the background; meanwhile every call is silent, and once it
-// is back notes sound again.
+// taken back the same way: the queue is rendered again without it. Without a server the voice
+// fails at once, and every call is silent. A server that is not there yet (a desktop starting
+// this program before its own sound server) or that ran and went away (restarted, crashed) is
+// looked for in the background, once a second and as soon as its socket is made; meanwhile every
+// call is silent, and once one is there notes sound.
 class PulseVoice final : public StreamVoice {
 public:
     PulseVoice();
@@ -26,18 +27,18 @@ public:
 
     bool open() override;
     void close() override;
-    bool failed() const override;  // no server could be reached, or it went away (and is not back yet)
+    bool failed() const override;  // no server is reached yet, or it went away (and is not back yet)
 
     bool everRan() const;         // a stream ran at some point (so a failure is a loss, not an absence)
     int connectionTries() const;  // connects attempted, the first included
 
-    struct Engine;
+    struct AudioSide;
 
 private:
-    voice_parts::EngineCore* core() const override;
+    voice_parts::AudioShared* core() const override;
     bool gaveUp() const override;  // a lost server may come back: only one never reached gives up
-    void noteQueued() override;
-    std::unique_ptr<Engine> m_engine;
+    void noteQueued(const voice_parts::Message& m) override;
+    std::unique_ptr<AudioSide> m_audio;
 };
 
 }  // namespace platform

@@ -18,10 +18,10 @@ public:
     // The voice asks for reports on a clock of its own: often while its stream starts, now and
     // then while notes play, seldom between passages. At each of these periods the latest
     // kReports reports fall all over a cycle of any quantum from 256 to 2048 frames, with no gap
-    // over 1.2 ms between them; 4 s would have put them at the same two points of a 1024-frame
-    // cycle, half a cycle apart, and the phase would have come out up to 11 ms late.
+    // over 1.2 ms between them. A round period would beat with a quantum and put them at a few
+    // points of its cycle only.
     static constexpr std::int64_t kStartingUsec = 8'750;
-    static constexpr std::int64_t kRunningUsec = 91'100;
+    static constexpr std::int64_t kRunningUsec = 182'200;
     static constexpr std::int64_t kIdleUsec = 3'977'600;
 
     explicit QuantumReads(double sampleRate) : m_rate(sampleRate) {}

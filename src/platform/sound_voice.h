@@ -48,13 +48,4 @@ inline Note noteOf(std::uint32_t hzFixed16, int counts) {
     return n;
 }
 
-// A voice that sounds nothing: used where no sound device can be opened.
-class SilentVoice final : public SoundVoice {
-public:
-    bool open() override { return false; }
-    void setVoiceSound(int, std::uint32_t, int) override {}
-    void startSound(Millis) override {}
-    void close() override {}
-};
-
 }  // namespace platform

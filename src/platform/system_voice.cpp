@@ -1,6 +1,10 @@
 #include "platform/system_voice.h"
 
+#include "platform/voice_parts.h"
+
 namespace platform {
+
+SystemVoice::SystemVoice(std::function<void()> noSound) : m_noSound(std::move(noSound)) {}
 
 bool SystemVoice::open() {
     if (m_opened) return true;
@@ -12,20 +16,34 @@ bool SystemVoice::open() {
     return true;
 }
 
-SoundVoice& SystemVoice::current() {
-    // A server that was never reached is an absence, not a loss: go to the device instead.
-    if (m_opened && !m_direct && m_server.failed() && !m_server.everRan()) {
+// Only at a note, so that a play keeps the voice it began with.
+void SystemVoice::choose(double now) {
+    if (!m_opened) return;
+    // A server that was never reached is an absence, not a loss: the device plays meanwhile.
+    if (!m_direct && m_server.failed() && !m_server.everRan()) {
         m_direct = true;
-        m_server.close();
         m_device.open();
     }
-    return m_direct ? static_cast<SoundVoice&>(m_device) : m_server;
+    // A server that came up since: between passages the device is let go for it.
+    if (m_direct && m_server.ready() && now - m_lastNote >= kPassageGapSeconds) {
+        m_device.close();
+        m_direct = false;
+    }
 }
 
+SoundVoice& SystemVoice::current() { return m_direct ? static_cast<SoundVoice&>(m_device) : m_server; }
+
 void SystemVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
+    const double now = voice_parts::steadySeconds();
+    choose(now);
     if (!m_direct) m_server.setVoiceSound(voice, hzFixed16, counts);  // the first note waits for the server
-    current();  // a server found absent meanwhile hands over to the device
-    if (m_direct) m_device.setVoiceSound(voice, hzFixed16, counts);
+    choose(now);  // a server found absent meanwhile hands over to the device
+    if (m_direct) m_device.setVoiceSound(voice, hzFixed16, counts);  // the first note waits for the device
+    m_lastNote = now;
+    if (m_opened && m_direct && m_device.failed() && m_server.failed() && !m_told) {
+        m_told = true;
+        if (m_noSound) m_noSound();
+    }
 }
 
 void SystemVoice::startSound(Millis at) { current().startSound(at); }
@@ -35,6 +53,7 @@ void SystemVoice::close() {
     m_device.close();
     m_opened = false;
     m_direct = false;
+    m_lastNote = -1e9;
 }
 
 Millis SystemVoice::playoutDelay() const {
@@ -47,6 +66,8 @@ void SystemVoice::withdraw(Millis from) { current().withdraw(from); }
 
 Millis SystemVoice::withdrawBy() const { return m_direct ? m_device.withdrawBy() : m_server.withdrawBy(); }
 
-std::unique_ptr<SoundVoice> makeSystemVoice() { return std::make_unique<SystemVoice>(); }
+std::unique_ptr<SoundVoice> makeSystemVoice(std::function<void()> noSound) {
+    return std::make_unique<SystemVoice>(std::move(noSound));
+}
 
 }  // namespace platform

@@ -89,19 +89,25 @@ std::size_t ToneSynth::quietRun(std::size_t frames) const {
     return ahead > 2 ? std::min(frames, static_cast<std::size_t>(ahead) - 1) : 0;
 }
 
+// The oscillator runs on through silence, at the step of the tone that sounds or fades out last,
+// so every tone continues one unbroken sine.
+void ToneSynth::followTone(double t) {
+    if (m_current.audible) m_step = kTwoPi * m_current.hz / m_rate;
+    else if (m_previous.audible && t < m_previous.end + m_ramp) m_step = kTwoPi * m_previous.hz / m_rate;
+}
+
+void ToneSynth::advancePhase() {
+    m_phase += m_step;
+    if (m_phase >= kTwoPi) m_phase -= kTwoPi;
+}
+
 void ToneSynth::render(float* out, std::size_t frames) {
     std::size_t k = 0;
     while (k < frames) {
         if (const std::size_t quiet = quietRun(frames - k); quiet > 0) {
-            // The oscillator runs on through silence, at the step the last sample left it.
-            if (m_current.audible) m_step = kTwoPi * m_current.hz / m_rate;
-            else if (m_previous.audible && static_cast<double>(m_pos) < m_previous.end + m_ramp)
-                m_step = kTwoPi * m_previous.hz / m_rate;
+            followTone(static_cast<double>(m_pos));
             std::fill(out + k, out + k + quiet, 0.0f);
-            for (std::size_t j = 0; j < quiet; ++j) {
-                m_phase += m_step;
-                if (m_phase >= kTwoPi) m_phase -= kTwoPi;
-            }
+            for (std::size_t j = 0; j < quiet; ++j) advancePhase();
             m_pos += static_cast<std::int64_t>(quiet);
             k += quiet;
             continue;
@@ -112,13 +118,10 @@ void ToneSynth::render(float* out, std::size_t frames) {
             m_head = (m_head + 1) % kCapacity;
             --m_size;
         }
-        // The oscillator runs on through silence, so every tone continues one unbroken sine.
-        if (m_current.audible) m_step = kTwoPi * m_current.hz / m_rate;
-        else if (m_previous.audible && t < m_previous.end + m_ramp) m_step = kTwoPi * m_previous.hz / m_rate;
+        followTone(t);
         const double gain = std::max(gainOf(m_current, t), gainOf(m_previous, t));
         out[k] = gain > 0 ? static_cast<float>(kAmplitude * gain * std::sin(m_phase)) : 0.0f;
-        m_phase += m_step;
-        if (m_phase >= kTwoPi) m_phase -= kTwoPi;
+        advancePhase();
         ++k;
         ++m_pos;
     }

@@ -49,6 +49,8 @@ private:
     double gainOf(const Queued& n, double t) const;
     std::size_t quietRun(std::size_t frames) const;
     void takeOver(const Queued& next);
+    void followTone(double t);
+    void advancePhase();
 
     double m_rate;
     double m_ramp;

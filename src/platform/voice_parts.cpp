@@ -26,7 +26,7 @@ void StreamVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) 
     // The first note of a run may come while the stream is still starting. Waiting here, before
     // the player reads the clock for the note's stamp, loses no note and places none late. A
     // stream lost later is never waited for: the player keeps its time while the voice recovers.
-    const voice_parts::EngineCore* c = core();
+    const voice_parts::AudioShared* c = core();
     if (c == nullptr) return;
     if (!m_waited && !c->wasReady.load() && !ready()) waitUntilReady(kOpenWait);
     m_waited = true;
@@ -40,50 +40,50 @@ void StreamVoice::startSound(Millis at) {
 void StreamVoice::withdraw(Millis from) { send(voice_parts::Message{from, Note{}, true}); }
 
 void StreamVoice::send(const voice_parts::Message& m) {
-    voice_parts::EngineCore* c = core();
+    voice_parts::AudioShared* c = core();
     if (c == nullptr || failed()) return;
     if (!c->queue.push(m)) {
         voice_parts::Counters::add(c->counters.dropped);
         return;
     }
-    noteQueued();
+    noteQueued(m);
 }
 
 bool StreamVoice::waitUntilReady(std::chrono::milliseconds timeout) {
-    const voice_parts::EngineCore* c = core();
+    const voice_parts::AudioShared* c = core();
     if (c == nullptr) return false;
     return pollUntil([&] { return c->ready.load(std::memory_order_acquire); }, [&] { return gaveUp(); }, timeout);
 }
 
 bool StreamVoice::ready() const {
-    const voice_parts::EngineCore* c = core();
+    const voice_parts::AudioShared* c = core();
     return c != nullptr && c->ready.load(std::memory_order_acquire);
 }
 
 Millis StreamVoice::playoutDelay() const {
-    const voice_parts::EngineCore* c = core();
+    const voice_parts::AudioShared* c = core();
     return c != nullptr ? c->slackMs.load(std::memory_order_relaxed) : voice_parts::kSlackBeforeReady;
 }
 
 Millis StreamVoice::leadTime() const {
-    const voice_parts::EngineCore* c = core();
+    const voice_parts::AudioShared* c = core();
     if (failed() || c == nullptr) return 0;
-    return c->leadMs.load(std::memory_order_relaxed);
+    return c->handOverLeadMs.load(std::memory_order_relaxed);
 }
 
 Millis StreamVoice::withdrawBy() const {
-    const voice_parts::EngineCore* c = core();
+    const voice_parts::AudioShared* c = core();
     if (failed() || c == nullptr) return 0;
     return c->withdrawMs.load(std::memory_order_relaxed);
 }
 
 double StreamVoice::totalDelayMs() const {
-    const voice_parts::EngineCore* c = core();
+    const voice_parts::AudioShared* c = core();
     return c != nullptr ? c->totalDelayMs.load(std::memory_order_relaxed) : voice_parts::kDelayBeforeReadyMs;
 }
 
 VoiceStats StreamVoice::stats() const {
-    const voice_parts::EngineCore* c = core();
+    const voice_parts::AudioShared* c = core();
     return c != nullptr ? c->counters.snapshot() : VoiceStats{};
 }
 

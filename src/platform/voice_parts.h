@@ -73,14 +73,14 @@ struct Counters {
 
 // The part of a voice's audio side that the UI thread sees: the notes on their way, the
 // counters, and the delays the stream settled on.
-struct EngineCore {
+struct AudioShared {
     SpscRing<Message, 256> queue;
     Counters counters;
     std::atomic<bool> ready{false};     // notes are placed; a lost stream takes it back
     std::atomic<bool> wasReady{false};  // was ready once: a stream lost later is not waited for
     std::atomic<double> totalDelayMs{kDelayBeforeReadyMs};
     std::atomic<Millis> slackMs{kSlackBeforeReady};
-    std::atomic<Millis> leadMs{kLeadMs};
+    std::atomic<Millis> handOverLeadMs{kLeadMs};
     std::atomic<Millis> withdrawMs{kLeadMs};  // until settled, no note is taken back
 
     // The audio thread knows its path now: from here on a note sounds `totalMs` after its stamp,
@@ -89,7 +89,7 @@ struct EngineCore {
     void settle(double totalMs, double slack, double outputLatencyMs, Millis lead, Millis withdrawBy) {
         totalDelayMs.store(totalMs, std::memory_order_relaxed);
         slackMs.store(static_cast<Millis>(slack), std::memory_order_relaxed);
-        leadMs.store(lead, std::memory_order_relaxed);
+        handOverLeadMs.store(lead, std::memory_order_relaxed);
         withdrawMs.store(withdrawBy, std::memory_order_relaxed);
         counters.outputLatencyMs.store(outputLatencyMs, std::memory_order_relaxed);
         ready.store(true, std::memory_order_release);
@@ -128,9 +128,9 @@ public:
     VoiceStats stats() const;
 
 protected:
-    virtual voice_parts::EngineCore* core() const = 0;  // null while closed
+    virtual voice_parts::AudioShared* core() const = 0;  // null while closed
     virtual bool gaveUp() const { return failed(); }    // waiting for the stream is no use
-    virtual void noteQueued() {}                        // a note is on its way: wake the audio side
+    virtual void noteQueued(const voice_parts::Message&) {}  // a note is on its way: wake the audio side
     void forgetFirstNote() { m_waited = false; }        // closed: the next first note may wait again
 
 private:

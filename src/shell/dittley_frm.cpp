@@ -144,6 +144,20 @@ QString withoutCr(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
+// Told once, without a modal box in the way of the practice, and without taking the focus.
+void noSoundNote() {
+    if (MainWindowRef.isNull()) return;
+    auto* note = new QMessageBox(QMessageBox::Information, MainWindowRef->windowTitle(),
+                                 QStringLiteral("No sound: neither a sound server nor a sound device could be "
+                                                "reached. The Morse is shown but not heard."),
+                                 QMessageBox::Ok, MainWindowRef);
+    note->setTextFormat(Qt::PlainText);
+    note->setWindowModality(Qt::NonModal);
+    note->setAttribute(Qt::WA_DeleteOnClose);
+    note->setAttribute(Qt::WA_ShowWithoutActivating);
+    note->show();
+}
+
 }  // namespace
 
 DittleyFrm::Platform DittleyFrm::systemPlatform() {
@@ -151,7 +165,7 @@ DittleyFrm::Platform DittleyFrm::systemPlatform() {
     static practice::ClockSeededLetters letters;
     Platform p;
     p.clock = &platform::systemClock();
-    p.voice = platform::makeSystemVoice();
+    p.voice = platform::makeSystemVoice(noSoundNote);
     p.settings = &store;
     p.letters = &letters;
     p.endProgram = [] {

@@ -3,7 +3,9 @@
 # desktop runs them, with one null sink "ci" whose monitor "ci.monitor" can be recorded. Every
 # process lives in its own temporary folders and session bus, runs at real-time priority as a
 # desktop's sound server does, and is stopped by its PID when the command ends, however it ends.
-#   with_pipewire.sh <command> [args...]
+#   with_pipewire.sh [--later] <command> [args...]
+# With --later the PulseAudio-protocol server is not started (PipeWire itself is): the command
+# starts it with DITTLEY_SOUND_RESTART.
 # DITTLEY_PW_QUANTUM=<frames> sets the graph's minimum quantum (PipeWire's virtual-machine
 # override sets 1024); unset, the stream gets what it asks for.
 # The command finds in DITTLEY_SOUND_RESTART a command line that kills the PulseAudio-protocol
@@ -22,11 +24,13 @@ pulse_server_up() {
 }
 
 if [ "$1" = --restart ]; then  # --restart <folder>: the server of a running with_pipewire.sh
-  old=$(cat "$2/pulse.pid")
-  kill -9 "$old" 2>/dev/null
-  for _ in $(seq 100); do alive "$old" || break; sleep 0.02; done
+  if [ -f "$2/pulse.pid" ]; then
+    old=$(cat "$2/pulse.pid")
+    kill -9 "$old" 2>/dev/null
+    for _ in $(seq 100); do alive "$old" || break; sleep 0.02; done
+  fi
   start_pulse_server "$2"
-  for _ in $(seq 200); do pulse_server_up && exit 0; sleep 0.05; done
+  for _ in $(seq 200); do pulse_server_up && { pactl set-default-sink ci >/dev/null 2>&1; exit 0; }; sleep 0.05; done
   echo "with_pipewire.sh: the PulseAudio-protocol server did not start again" >&2
   exit 1
 fi
@@ -68,20 +72,28 @@ pids+=($!); realtime $!
 for _ in $(seq 100); do [ -S "$PW/run/pipewire-0" ] && break; sleep 0.02; done
 wireplumber </dev/null >"$PW/wireplumber.log" 2>&1 &
 pids+=($!)
-start_pulse_server "$PW"
-pids+=($PP_PID)
+later=0
+if [ "$1" = --later ]; then later=1; shift; fi
+PP_PID=""
+if [ $later -eq 0 ]; then
+  start_pulse_server "$PW"
+  pids+=($PP_PID)
+fi
 
 export PULSE_SERVER="unix:$PW/run/pulse/native"
 export DITTLEY_PULSE_PID=$PP_PID   # lets a test stop the server mid-playback
 export DITTLEY_PULSE_PID_FILE="$PW/pulse.pid"
 export DITTLEY_SOUND_RESTART="bash $(readlink -f "$0") --restart $PW"
 export DITTLEY_SOUND_SERVER=pipewire
+graph_up() { pw-cli ls Node 2>/dev/null | grep -q 'node.name = "ci"'; }
 ready=0
 for _ in $(seq 200); do
-  if pulse_server_up; then
-    ready=1; break
+  if [ $later -eq 1 ]; then
+    graph_up && { ready=1; break; }
+  else
+    pulse_server_up && { ready=1; break; }
+    kill -0 "$PP_PID" 2>/dev/null || break
   fi
-  kill -0 "$PP_PID" 2>/dev/null || break
   sleep 0.05
 done
 if [ $ready -ne 1 ]; then
@@ -89,7 +101,7 @@ if [ $ready -ne 1 ]; then
   tail -n 5 "$PW"/*.log >&2
   exit 1
 fi
-pactl set-default-sink ci >/dev/null 2>&1
+[ $later -eq 0 ] && pactl set-default-sink ci >/dev/null 2>&1
 if [ -n "${DITTLEY_PW_QUANTUM:-}" ]; then
   pw-metadata -n settings 0 clock.min-quantum "$DITTLEY_PW_QUANTUM" >/dev/null
 fi

@@ -2,7 +2,8 @@
 # Runs a command against a private PulseAudio server with one null sink "ci", whose monitor
 # "ci.monitor" can be recorded. The server lives in its own temporary folder and is stopped
 # by its PID when the command ends, however it ends. It runs at real-time priority when run as root.
-#   with_pulse.sh <command> [args...]
+#   with_pulse.sh [--later] <command> [args...]
+# With --later the server is not started: the command starts it with DITTLEY_SOUND_RESTART.
 # The command finds in DITTLEY_SOUND_RESTART a command line that kills the server and starts
 # it again at the same socket (the new PID is in the file DITTLEY_PULSE_PID_FILE).
 set -uo pipefail
@@ -37,7 +38,7 @@ start_server() {
 
 if [ "$1" = --restart ]; then  # --restart <folder>: the server of a running with_pulse.sh
   PA_DIR=$2
-  stop_server "$(cat "$PA_DIR/pid")" KILL
+  [ -f "$PA_DIR/pid" ] && stop_server "$(cat "$PA_DIR/pid")" KILL
   start_server
   exit $?
 fi
@@ -58,7 +59,13 @@ load-module module-native-protocol-unix auth-anonymous=1 socket=$PA_DIR/native
 set-default-sink ci
 set-default-source ci.monitor
 PA
-start_server || exit 1
+later=0
+if [ "$1" = --later ]; then later=1; shift; fi
+if [ $later -eq 1 ]; then
+  export PULSE_SERVER="unix:$PA_DIR/native"
+else
+  start_server || exit 1
+fi
 export DITTLEY_PULSE_PID=$PA_PID   # lets a test stop the server mid-playback
 export DITTLEY_PULSE_PID_FILE="$PA_DIR/pid"
 export DITTLEY_SOUND_RESTART="bash $(readlink -f "$0") --restart $PA_DIR"
