@@ -32,7 +32,7 @@ protected:
     }
 
     // The printed lines as a screen reader reads them.
-    Accessible printedText() { return app.control("text", "Printed letters and codes"); }
+    Accessible printedText() { return app.control(ATSPI_ROLE_TEXT, "Printed letters and codes"); }
 
     std::unique_ptr<ScreenReader> orca;
 };
@@ -60,7 +60,7 @@ TEST_F(E2eScreenReader, TheReceiveDrillSpeaksItsPromptAndItsVerdict) {
     EXPECT_EQ(orca->spoken()[static_cast<std::size_t>(verdict)].find("Incorrect"), std::string::npos);
     EXPECT_EQ(app.eval().name(), "Correct.  Answer is " + letter);
     // The focus has not moved: the next message is typed straight away.
-    EXPECT_TRUE(waitUntil([&] { return focused(app.control("text", "Message")); }));
+    EXPECT_TRUE(waitUntil([&] { return focused(app.control(ATSPI_ROLE_TEXT, "Message")); }));
 }
 
 TEST_F(E2eScreenReader, TheSendDrillSpeaksItsPromptAndItsVerdictWithTheCode) {
@@ -79,15 +79,15 @@ TEST_F(E2eScreenReader, TheSendDrillSpeaksItsPromptAndItsVerdictWithTheCode) {
     const int verdict = orca->waitToSay({"Correct.", "Answer is " + code}, static_cast<std::size_t>(prompt) + 1);
     ASSERT_GE(verdict, 0) << orca->said(before);
     EXPECT_EQ(orca->spoken()[static_cast<std::size_t>(verdict)].find("Incorrect"), std::string::npos);
-    EXPECT_TRUE(waitUntil([&] { return focused(app.control("text", "Message")); }));
+    EXPECT_TRUE(waitUntil([&] { return focused(app.control(ATSPI_ROLE_TEXT, "Message")); }));
 }
 
 TEST_F(E2eScreenReader, TheLettersAndCodesOfAPlayAreATextThatGrowsWhileItPlays) {
     const Accessible printed = printedText();
     ASSERT_TRUE(printed) << app.frame().describe();
     app.type("PARIS");
-    ASSERT_TRUE(waitUntil([&] { return app.control("text", "Message").text() == "PARIS"; }));
-    const Accessible playit = app.control("push button", "Play Message");
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_TEXT, "Message").text() == "PARIS"; }));
+    const Accessible playit = app.control(ATSPI_ROLE_PUSH_BUTTON, "Play Message");
     const std::string expected = "P = .--.\nA = .-\nR = .-.\nI = ..\nS = ...\n \n";
 
     for (int play = 1; play <= 2; ++play) {
@@ -124,8 +124,8 @@ TEST_F(E2eScreenReader, TheLettersAndCodesOfAPlayAreATextThatGrowsWhileItPlays) 
 }
 
 TEST_F(E2eScreenReader, TabEntersEachOptionGroupAtItsSelectedOption) {
-    const Accessible speed = app.control("radio button", "15 wpm");
-    const Accessible tone = app.control("radio button", "667 Hertz");
+    const Accessible speed = app.control(ATSPI_ROLE_RADIO_BUTTON, "15 wpm");
+    const Accessible tone = app.control(ATSPI_ROLE_RADIO_BUTTON, "667 Hertz");
     // The settings' defaults; a user of this test's desktop has stored nothing.
     ASSERT_TRUE(speed.checked() && tone.checked()) << app.frame().describe();
 
@@ -151,7 +151,7 @@ TEST_F(E2eScreenReader, TabEntersEachOptionGroupAtItsSelectedOption) {
     app.key("Tab");
     EXPECT_TRUE(waitUntil([&] { return focused(tone); })) << "Tab stayed in the speed group";
     app.key("Tab");
-    EXPECT_TRUE(waitUntil([&] { return focused(app.control("text", "Message")); }));
+    EXPECT_TRUE(waitUntil([&] { return focused(app.control(ATSPI_ROLE_TEXT, "Message")); }));
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ protected:
 
 TEST_F(E2eWaylandWindows, AboutOffersNeitherMinimiseNorMaximiseAndStaysAsItIsWhereTheirButtonsWouldBe) {
     app.key("alt+h");
-    ASSERT_TRUE(waitUntil([&] { return app.control("menu item", "About Dittley...").showing(); }));
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
     app.key("a");
     // The grey of the client area: 5820 x 5670 twips.
     const auto about = shownArea(kAboutGrey, twips(5820), twips(5670));

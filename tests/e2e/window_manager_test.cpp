@@ -137,7 +137,7 @@ TEST_P(E2eWindows, AboutMinimisedByTheWindowManagerAnywayComesBackAtOnce) {
     framed("Dittley");
     app.focusMessageBox();
     app.key("alt+h");
-    ASSERT_TRUE(waitUntil([&] { return app.control("menu item", "About Dittley...").showing(); }));
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
     app.key("a");
     const TopLevel about = framed("About");
     ASSERT_NE(about.id, 0u);
@@ -150,7 +150,7 @@ TEST_P(E2eWindows, AboutMinimisedByTheWindowManagerAnywayComesBackAtOnce) {
     EXPECT_TRUE(waitUntil([&] { return x.viewableNamed("About").has_value(); })) << "About stayed hidden";
     const Accessible window = app.window("About");
     ASSERT_TRUE(window);
-    app.click(window.find("push button", "OK").extents());
+    app.click(window.find(ATSPI_ROLE_PUSH_BUTTON, "OK").extents());
     EXPECT_TRUE(waitUntil([&] { return !x.viewableNamed("About"); })) << "OK did not close the About window";
     EXPECT_TRUE(app.running());
 }
