@@ -6,6 +6,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include "widgets/accessible_combo.h"
+
 namespace filechooser {
 
 namespace {
@@ -31,6 +33,7 @@ void fill(QComboBox& box, const QStringList& items, int current) {
 DriveListBox::DriveListBox(DriveList& model, QWidget* parent) : QComboBox(parent), m_model(model) {
     connect(&m_model, &DriveList::updated, this, &DriveListBox::sync);
     connect(this, &QComboBox::activated, &m_model, &DriveList::setListIndex);
+    widgets::readValueAsText(this);
     sync();
 }
 
@@ -122,6 +125,7 @@ void FileListBox::sync() {
 TypeListBox::TypeListBox(TypeList& model, QWidget* parent) : QComboBox(parent), m_model(model) {
     connect(&m_model, &TypeList::updated, this, &TypeListBox::sync);
     connect(this, &QComboBox::activated, &m_model, &TypeList::setListIndex);
+    widgets::readValueAsText(this);
     sync();
 }
 

@@ -1,5 +1,6 @@
 #include <atspi/atspi.h>
 
+#include <fstream>
 #include <memory>
 #include <regex>
 
@@ -152,6 +153,37 @@ TEST_F(E2eScreenReader, TabEntersEachOptionGroupAtItsSelectedOption) {
     EXPECT_TRUE(waitUntil([&] { return focused(tone); })) << "Tab stayed in the speed group";
     app.key("Tab");
     EXPECT_TRUE(waitUntil([&] { return focused(app.control(ATSPI_ROLE_TEXT, "Message")); }));
+}
+
+TEST_F(E2eScreenReader, TheLoadedFileAndThePlayStatusAreSpokenWithoutChatterWhileTheFilePlays) {
+    const auto lesson = desktop.dir() / "lesson.txt";
+    std::ofstream(lesson) << "HI\n";
+    pressAccessKey(desktop, "l");
+    ASSERT_GE(orca->waitToSay({"File Name:"}), 0) << orca->said();
+    app.key("ctrl+a");
+    // At the pace of a person: typed at machine speed, the chooser's events flood Orca, which then
+    // drops what is not about the focus.
+    desktop.run({"xdotool", "type", "--delay", "120", "--", lesson.string()});
+    std::size_t before = orca->spoken().size();
+    app.key("Return");
+    const int loaded = orca->waitToSay({"File Loaded: " + lesson.string(), "Play Status: Not playing"}, before);
+    ASSERT_GE(loaded, 0) << orca->said(before);
+
+    before = orca->spoken().size();
+    pressAccessKey(desktop, "f");
+    const int playing = orca->waitToSay({"Play Status: Playing text file"}, before);
+    ASSERT_GE(playing, 0) << orca->said(before);
+    const int finished = orca->waitToSay({"Play Status: Finished playing text file"}, static_cast<std::size_t>(playing) + 1);
+    ASSERT_GE(finished, 0) << orca->said(before);
+    // In between, nothing of what was printed: no letter, no code.
+    const auto spoken = orca->spoken();
+    for (int k = playing + 1; k < finished; ++k) {
+        const std::string& line = spoken[static_cast<std::size_t>(k)];
+        EXPECT_EQ(line.find(" = "), std::string::npos) << line;
+        EXPECT_EQ(line.find("...."), std::string::npos) << line;
+    }
+    // The focus stayed where the user was.
+    EXPECT_TRUE(focused(app.control("text", "Message")));
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +17,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include "filechooser/get_file_frm.h"
+#include "filechooser/list_widgets.h"
 #include "platform/accessible_help.h"
 #include "practice/get_guess_frm.h"
 #include "shell/accessible_surface.h"
@@ -179,6 +185,46 @@ TEST(HelpBrowser, ReadsByLinesWithTheirEndsAndFollowsALinkWithTheCaret) {
     // The link within the page takes the caret to the line it leads to.
     emit page.anchorClicked(QUrl(QStringLiteral("#two")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return text->cursorPosition() == 14; }));
+}
+
+}  // namespace
+
+namespace {
+
+// A screen reader takes a closed drop-down list's value from a text of the list itself.
+TEST(ChooserForScreenReaders, DropDownListsOfferTheirValueAsTextAndListsAreNamed) {
+    filechooser::GetFileFrm chooser;
+    chooser.FileTypes->addItem(QStringLiteral("Text Files (*.txt)"));
+    for (QComboBox* box : {static_cast<QComboBox*>(chooser.Drive1), static_cast<QComboBox*>(chooser.FileTypes)}) {
+        ASSERT_GT(box->count(), 0);
+        box->setCurrentIndex(box->count() - 1);
+        QAccessibleInterface* list = iface(box);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->role(), QAccessible::ComboBox);
+        QAccessibleTextInterface* text = list->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(0, text->characterCount()), box->currentText());
+        // The list that drops down is still its child, and leads back to it.
+        ASSERT_EQ(list->childCount(), 1);
+        EXPECT_EQ(list->child(0)->object(), box->view());
+        EXPECT_EQ(list->indexOfChild(list->child(0)), 0);
+        EXPECT_TRUE(list->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    }
+    EXPECT_EQ(iface(chooser.Dir1)->text(QAccessible::Name), QStringLiteral("Directories"));
+    EXPECT_EQ(iface(chooser.File1)->text(QAccessible::Name), QStringLiteral("Files"));
+}
+
+// Folder depth is said as a level, not as the blanks that draw it.
+TEST(ChooserForScreenReaders, FoldersAreNamedWithoutTheirIndentAndSayTheirLevel) {
+    filechooser::GetFileFrm chooser;
+    ASSERT_GT(chooser.Dir1->count(), 1);
+    for (int row = 0; row < chooser.Dir1->count(); ++row) {
+        const QListWidgetItem* item = chooser.Dir1->item(row);
+        const QString shown = item->text();
+        const int indent = static_cast<int>(shown.size() - QString(shown).remove(QRegularExpression(QStringLiteral("^ +"))).size());
+        EXPECT_EQ(item->data(Qt::AccessibleTextRole).toString(), shown.mid(indent)) << row;
+        EXPECT_EQ(item->data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("level %1").arg(indent / 2 + 1)) << row;
+    }
 }
 
 }  // namespace

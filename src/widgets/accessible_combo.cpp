@@ -1,0 +1,112 @@
+#include "widgets/accessible_combo.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <algorithm>
+
+namespace widgets {
+
+namespace {
+
+constexpr const char* kReadValueAsText = "dittleyReadValueAsText";
+
+class AccessibleCombo final : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit AccessibleCombo(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {
+        addControllingSignal(QStringLiteral("activated(int)"));
+    }
+
+    // The list that drops down is the one child, as with Qt's own drop-down.
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr && child == QAccessible::queryAccessibleInterface(box()->view()) ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            const QString name = box()->accessibleName();
+            return name.isEmpty() ? box()->currentText() : name;
+        }
+        if (t == QAccessible::Value) return box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = box()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction()) box()->showPopup();
+        else QAccessibleWidget::doAction(action);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The shown value, read-only: no caret and no selection of its own.
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString t = box()->currentText();
+        startOffset = std::clamp(startOffset, 0, static_cast<int>(t.size()));
+        endOffset = endOffset < 0 ? static_cast<int>(t.size()) : std::clamp(endOffset, startOffset, static_cast<int>(t.size()));
+        return t.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(box()->currentText().size()); }
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint&) const override { return 0; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* comboFactory(const QString&, QObject* object) {
+    // Asked first with the most derived class's name, which Qt's own factory does not know.
+    auto* box = qobject_cast<QComboBox*>(object);
+    if (box != nullptr && box->property(kReadValueAsText).toBool() &&
+        box->metaObject() != &QComboBox::staticMetaObject)
+        return new AccessibleCombo(box);
+    return nullptr;
+}
+
+}  // namespace
+
+void readValueAsText(QComboBox* box) {
+    static const bool installed = [] {
+        QAccessible::installFactory(comboFactory);
+        return true;
+    }();
+    (void)installed;
+    box->setProperty(kReadValueAsText, true);
+    // A new value is a new text: the reader says it as the list moves.
+    QObject::connect(box, &QComboBox::currentTextChanged, box, [box](const QString&) {
+        if (!QAccessible::isActive()) return;
+        QAccessibleValueChangeEvent changed(box, box->currentText());
+        QAccessible::updateAccessibility(&changed);
+    });
+}
+
+}  // namespace widgets
