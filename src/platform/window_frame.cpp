@@ -43,7 +43,9 @@ private:
 
 class NormalStateKeeper final : public QObject {
 public:
-    explicit NormalStateKeeper(QWidget& window) : QObject(&window), m_window(window) { window.installEventFilter(this); }
+    explicit NormalStateKeeper(QWidget& window) : QObject(&window), m_window(window) {
+        window.installEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &m_window && event->type() == QEvent::WindowStateChange && (m_window.windowState() & kTaken))

@@ -131,7 +131,6 @@ QPlainTextEdit* textBox(QWidget* parent, const char* designedName, QRect geometr
     return t;
 }
 
-// A multi-line box's text has CR LF line ends, so a line end sounds as the carriage-return code.
 // A message box has a fixed size: where the toolkit draws the frame, it would offer maximise.
 void offerNoMaximise(QMessageBox& box) {
     platform::keepNormalState(box);
@@ -139,6 +138,7 @@ void offerNoMaximise(QMessageBox& box) {
         widgets::giveOwnTitleBar(box, true);
 }
 
+// A multi-line box's text has CR LF line ends, so a line end sounds as the carriage-return code.
 QString withCrLf(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
 QString withoutCr(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));

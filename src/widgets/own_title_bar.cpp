@@ -106,7 +106,8 @@ private:
 int ownTitleBarHeight() { return kBarHeight; }
 
 void giveOwnTitleBar(QWidget& window, bool closeBox) {
-    window.setWindowFlag(Qt::FramelessWindowHint, true);
+    // Only the window's type is kept: with a button hint beside it, Qt drops the frameless hint.
+    window.setWindowFlags((window.windowFlags() & Qt::WindowType_Mask) | Qt::FramelessWindowHint);
     if (QLayout* layout = window.layout()) {
         // A window laid out by its layout (a message box) makes room for the bar in its margins.
         QMargins margins = layout->contentsMargins();

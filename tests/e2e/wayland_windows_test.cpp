@@ -20,8 +20,9 @@ const Rgb kAboutGrey{192, 192, 192};
 const Rgb kWhite{255, 255, 255};
 
 // Where the toolkit's title bar puts its minimise and maximise buttons, from the right end of
-// the client area and above its top.
-constexpr int kMinimiseFromRight = 60, kMaximiseFromRight = 40, kButtonsAboveTop = 13;
+// the client area and above its top: right above it, or above a title bar of the program's own.
+constexpr int kMinimiseFromRight = 60, kMaximiseFromRight = 40;
+constexpr int kButtonsAboveTop[] = {13, 43};
 
 class E2eWaylandWindows : public EndToEnd {
 protected:
@@ -57,8 +58,9 @@ protected:
     // Clicks where the toolkit's minimise and maximise buttons would be over `client`, and
     // checks that the window is still there as it was and the program still runs.
     void clickWhereTheButtonsWouldBe(const Rect& client, Rgb background, const std::string& name) {
+        for (int above : kButtonsAboveTop)
         for (int fromRight : {kMinimiseFromRight, kMaximiseFromRight}) {
-            weston->click(client.right() - fromRight, client.y - kButtonsAboveTop);
+            weston->click(client.right() - fromRight, client.y - above);
             std::this_thread::sleep_for(700ms);
             ASSERT_TRUE(app.running()) << name << " ended the program; its log:\n" << app.log();
             const auto now = weston->picture().largestAreaOf(background);

@@ -191,7 +191,8 @@ TEST(GetGuessFrm, InsideTheMainWindowItKeepsEveryInputAndCloseRequestFromTheRest
         QStringList focus;
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            focus << (QApplication::focusWidget() == d.Text1 ? "Text1" : QApplication::focusWidget() == d.OK ? "OK" : "other");
+            const QWidget* f = QApplication::focusWidget();
+            focus << (f == d.Text1 ? "Text1" : f == d.OK ? "OK" : "other");
         }
         seen << QStringLiteral("pressed %1 visible %2 %3 %4").arg(main.pressed).arg(main.window.isVisible())
                     .arg(d.isVisible()).arg(focus.join(' '));

@@ -59,7 +59,8 @@ TEST(AboutFrm, AMaximiseOrFullScreenFromTheWindowSystemIsTakenBack) {
         about.installEventFilter(&seen);
         // What a compositor's request comes to: the window system puts the window in that state.
         about.windowHandle()->setWindowStates(state);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return seen.states.contains(state) && about.windowState() == Qt::WindowNoState; }))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return seen.states.contains(state) && about.windowState() == Qt::WindowNoState; }))
             << state << " states seen: " << seen.states.size();
         EXPECT_EQ(about.size(), size) << state;
         EXPECT_TRUE(about.isVisible());
