@@ -183,7 +183,7 @@ TEST_F(E2eScreenReader, TheLoadedFileAndThePlayStatusAreSpokenWithoutChatterWhil
         EXPECT_EQ(line.find("...."), std::string::npos) << line;
     }
     // The focus stayed where the user was.
-    EXPECT_TRUE(focused(app.control("text", "Message")));
+    EXPECT_TRUE(focused(app.control(ATSPI_ROLE_TEXT, "Message")));
 }
 
 }  // namespace
