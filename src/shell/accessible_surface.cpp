@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "shell/print_surface.h"
+#include "widgets/read_only_text.h"
 
 namespace shell::accessible {
 
@@ -40,7 +41,7 @@ protected:
 };
 
 // The printed lines: read-only, several lines, never focused; each line ends in a line end.
-class PrintedText final : public SurfacePart, public QAccessibleTextInterface {
+class PrintedText final : public SurfacePart, public widgets::ReadOnlyText {
 public:
     using SurfacePart::SurfacePart;
 
@@ -70,21 +71,8 @@ public:
         return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
     }
 
-    // QAccessibleTextInterface: no caret and no selection; lines and words come from the text.
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int startOffset, int endOffset) const override {
-        const QString t = all();
-        startOffset = std::clamp(startOffset, 0, static_cast<int>(t.size()));
-        endOffset = endOffset < 0 ? static_cast<int>(t.size()) : std::clamp(endOffset, startOffset, static_cast<int>(t.size()));
-        return t.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return static_cast<int>(all().size()); }
+    // Lines and words come from the text.
+    using widgets::ReadOnlyText::text;
     QRect characterRect(int offset) const override {
         if (!m_surface) return {};
         const QFontMetrics metrics(m_surface->printFont());
@@ -113,16 +101,10 @@ public:
             if (metrics.horizontalAdvance(text.left(column + 1)) > local.x()) return offset + column;
         return -1;
     }
-    void scrollToSubstring(int, int) override {}
-    // One run without attributes over the whole text: a reader splits what it says by runs.
-    QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
 
 private:
     QString all() const { return m_surface ? printedText(*m_surface) : QString(); }
+    QString readOnlyText() const override { return all(); }
 };
 
 // The object a notification is spoken from. Its name is the last message.

@@ -4,7 +4,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
-#include <algorithm>
+
+#include "widgets/read_only_text.h"
 
 namespace widgets {
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr const char* kReadValueAsText = "dittleyReadValueAsText";
 
-class AccessibleCombo final : public QAccessibleWidget, public QAccessibleTextInterface {
+class AccessibleCombo final : public QAccessibleWidget, public ReadOnlyText {
 public:
     explicit AccessibleCombo(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {
         addControllingSignal(QStringLiteral("activated(int)"));
@@ -55,32 +56,14 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // The shown value, read-only: no caret and no selection of its own.
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int startOffset, int endOffset) const override {
-        const QString t = box()->currentText();
-        startOffset = std::clamp(startOffset, 0, static_cast<int>(t.size()));
-        endOffset = endOffset < 0 ? static_cast<int>(t.size()) : std::clamp(endOffset, startOffset, static_cast<int>(t.size()));
-        return t.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return static_cast<int>(box()->currentText().size()); }
+    // The shown value, read-only.
+    using ReadOnlyText::text;
     QRect characterRect(int) const override { return rect(); }
     int offsetAtPoint(const QPoint&) const override { return 0; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
 
 private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+    QString readOnlyText() const override { return box()->currentText(); }
 };
 
 QAccessibleInterface* comboFactory(const QString&, QObject* object) {

@@ -60,6 +60,16 @@ protected:
         return t.value_or(TopLevel{});
     }
 
+    // Opens About from the Help menu as a user does; gives its frame.
+    TopLevel openAbout() {
+        app.focusMessageBox();
+        app.key("alt+h");
+        EXPECT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }))
+            << "the Help menu did not open";
+        app.key("a");
+        return framed("About");
+    }
+
     // Centred on the screen by its outer frame (the window system places it on whole pixels).
     void expectCentredOnScreen(const TopLevel& t) {
         // Give a late re-centring the moment it needs.
@@ -94,11 +104,7 @@ TEST_P(E2eWindows, AboutOpensFromTheHelpMenuWithATitleAndNoButtonsCentredOnTheMa
     app.start();
     app.mainWindow();
     const TopLevel main = framed("Dittley");
-    app.focusMessageBox();
-    app.key("alt+h");
-    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
-    app.key("a");
-    const TopLevel about = framed("About");
+    const TopLevel about = openAbout();
     ASSERT_NE(about.id, 0u);
     const Motif m = motif(about);
     EXPECT_TRUE(m.decorates(kDecorTitle)) << describe(m);
@@ -135,11 +141,7 @@ TEST_P(E2eWindows, AboutMinimisedByTheWindowManagerAnywayComesBackAtOnce) {
     app.start();
     app.mainWindow();
     framed("Dittley");
-    app.focusMessageBox();
-    app.key("alt+h");
-    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
-    app.key("a");
-    const TopLevel about = framed("About");
+    const TopLevel about = openAbout();
     ASSERT_NE(about.id, 0u);
     // What a desktop's shortcut or task bar does, whatever the window's hints ask. The main
     // window takes no input while About is open, and the window manager then passes it no
