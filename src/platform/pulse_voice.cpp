@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -41,9 +40,6 @@ constexpr double kServerAheadMs = 5.0;
 // each wakes the audio thread. The voice keeps its queue full itself, so the requests only need
 // to come now and then.
 constexpr double kRequestMs = 1000.0;
-// A note handed over this long before its stamp and before the audio thread's next round waits
-// for that round: it still goes in whole, from its rise on, with 5 ms to spare (see noteQueued).
-constexpr double kRoundSpareSeconds = 0.005;
 // Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
 constexpr std::size_t kBlockFrames = 240;  // 5 ms
 constexpr auto kBlock = static_cast<std::int64_t>(kBlockFrames);
@@ -70,9 +66,6 @@ struct PulseVoice::AudioSide : AudioShared, PulseLink::Client {
     pa_time_event* reportEvent = nullptr;
     pa_time_event* topUpEvent = nullptr;
     bool toppingUp = false;       // notes are due: the report timer's rounds keep the queue full
-    // When the next round comes (steady seconds; infinity while there are no rounds): a note
-    // due well after it needs no wake-up of its own.
-    std::atomic<double> nextRound{std::numeric_limits<double>::infinity()};
     bool reportsIdle = false;     // the report timer runs at its idle period
     QueuePlanner planner{plannerSettings()};
     static QueuePlanner::Settings plannerSettings() {
@@ -300,14 +293,7 @@ void PulseVoice::AudioSide::onReportTime(pa_mainloop_api*, pa_time_event*, const
     const pa_usec_t period =
         !running ? kNoStreamUsec : learning ? kReportStartingUsec : playing ? kReportRunningUsec : kReportIdleUsec;
     e->nextReportIn(period);
-    if (!running || !e->toppingUp) {
-        e->nextRound.store(std::numeric_limits<double>::infinity());
-        return;
-    }
-    // Said before the queue is taken from: a note handed over after this either is taken now,
-    // or sees when it will be.
-    e->nextRound.store(playing ? steadySeconds() + static_cast<double>(period) / 1e6 : std::numeric_limits<double>::infinity());
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!running || !e->toppingUp) return;
     e->service();
     if (!playing) e->keepQueueFull(true);  // between passages from here on
 }
@@ -376,7 +362,6 @@ void PulseVoice::AudioSide::place(const Message& m, double now, double played) {
     keepQueueFull();
     if (reportsIdle) {
         nextReportIn(kReportRunningUsec);
-        nextRound.store(steadySeconds() + static_cast<double>(kReportRunningUsec) / 1e6);
         reportsIdle = false;
     }
     position.mapping().holdUntil(p.end);
@@ -488,16 +473,9 @@ bool PulseVoice::gaveUp() const {
     return s == AudioSide::State::Failed || s == AudioSide::State::Absent;
 }
 
-// A note handed over well before the audio thread's next round is taken then, in time: only a
-// play's first note, one due sooner and a withdrawal wake the thread at once.
-void PulseVoice::noteQueued(const voice_parts::Message& m) {
-    std::atomic_thread_fence(std::memory_order_seq_cst);  // the note is in the queue before the round is read
-    if (!m.withdraw) {
-        const double now = steadySeconds();
-        if (m_audio->nextRound.load() <= stampSeconds(m.at, now) - kRoundSpareSeconds) return;
-    }
-    m_audio->link.kick();
-}
+// Every note is placed as soon as it is handed over: one left for the next round would be
+// placed late whenever this thread is held up (a stall of the program, or of the machine).
+void PulseVoice::noteQueued() { m_audio->link.kick(); }
 
 void PulseVoice::close() {
     m_audio.reset();

@@ -37,7 +37,7 @@ public:
 private:
     voice_parts::AudioShared* core() const override;
     bool gaveUp() const override;  // a lost server may come back: only one never reached gives up
-    void noteQueued(const voice_parts::Message& m) override;
+    void noteQueued() override;
     std::unique_ptr<AudioSide> m_audio;
 };
 

@@ -46,7 +46,7 @@ void StreamVoice::send(const voice_parts::Message& m) {
         voice_parts::Counters::add(c->counters.dropped);
         return;
     }
-    noteQueued(m);
+    noteQueued();
 }
 
 bool StreamVoice::waitUntilReady(std::chrono::milliseconds timeout) {

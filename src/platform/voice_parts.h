@@ -130,7 +130,7 @@ public:
 protected:
     virtual voice_parts::AudioShared* core() const = 0;  // null while closed
     virtual bool gaveUp() const { return failed(); }    // waiting for the stream is no use
-    virtual void noteQueued(const voice_parts::Message&) {}  // a note is on its way: wake the audio side
+    virtual void noteQueued() {}                        // a note is on its way: wake the audio side
     void forgetFirstNote() { m_waited = false; }        // closed: the next first note may wait again
 
 private:
