@@ -5,6 +5,9 @@
 
 namespace platform {
 
+// The one voice the player sets.
+constexpr int kPlayerVoice = 1;
+
 // The system's one-voice note interface. One duration count is 3 ms; a 1-hertz note is silence.
 struct SoundVoice {
     virtual ~SoundVoice() = default;

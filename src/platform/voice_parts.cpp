@@ -21,7 +21,7 @@ bool pollUntil(Done done, GaveUp gaveUp, std::chrono::milliseconds timeout) {
 }  // namespace
 
 void StreamVoice::setVoiceSound(int voice, std::uint32_t hzFixed16, int counts) {
-    m_playerVoice = voice == voice_parts::kVoice;
+    m_playerVoice = voice == kPlayerVoice;
     m_note = noteOf(hzFixed16, counts);
     // The first note of a run may come while the stream is still starting. Waiting here, before
     // the player reads the clock for the note's stamp, loses no note and places none late. A

@@ -15,7 +15,6 @@
 namespace platform::voice_parts {
 
 constexpr double kSampleRate = 48000.0;
-constexpr int kVoice = 1;  // the one voice the player sets
 // How early the player may hand a note over: the voice keeps it until it is due, so a stall of
 // the program shorter than this plus the slack goes unheard. The player decides each character
 // that much before its moment (it yields that early) and shows it at its moment. A voice that
