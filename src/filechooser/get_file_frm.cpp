@@ -1,5 +1,6 @@
 #include "filechooser/get_file_frm.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
@@ -141,6 +142,17 @@ void GetFileFrm::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return;
     qApp->installEventFilter(this);
     m_logic.Form_Activate();
+    // Said with the dialog's title as it opens: where the user starts typing. A screen reader
+    // that takes in the key which opened the dialog only after the dialog has its focus adopts
+    // that control without saying it.
+    QWidget* start = focusWidget();
+    if (start == nullptr) {
+        start = nextInFocusChain();
+        while (start != this && !(start->isVisible() && start->isEnabled() && (start->focusPolicy() & Qt::TabFocus)))
+            start = start->nextInFocusChain();
+    }
+    QAccessibleInterface* control = start != this ? QAccessible::queryAccessibleInterface(start) : nullptr;
+    setAccessibleDescription(control != nullptr ? control->text(QAccessible::Name) : QString());
 }
 
 void GetFileFrm::hideEvent(QHideEvent* event) {

@@ -40,6 +40,10 @@ void GetGuessFrm::ask(QWidget* mainWindow, QWidget* selfTestPanel, const QString
     if (mainWindow == nullptr) form = Form::Window;
     GetGuessFrm dialog(mainWindow, selfTestPanel, GuessText, form);
     dialog.Label->setText(prompt);
+    // Said with the dialog's name as it opens. A screen reader that takes in the key which opened
+    // the dialog only after the dialog has its focus adopts the entry without saying it, and the
+    // user would hear no prompt at all.
+    dialog.setAccessibleDescription(prompt);
     dialog.exec();
     // Not every window system hands activation back to the owner of a closed modal dialog;
     // the user carries on in the main window with the keyboard.

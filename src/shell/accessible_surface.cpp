@@ -204,6 +204,10 @@ private:
         AccessibleSurface* iface = surfaceInterface(*m_surface);
         if (iface == nullptr) return;
         iface->m_announcement->m_message = message;
+        // A screen reader keeps the names it has read; told of the new one, it speaks this
+        // message and not the one before.
+        QAccessibleEvent renamed(iface->m_announcement, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
         QAccessibleEvent shown(iface->m_announcement, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
     }
