@@ -60,6 +60,22 @@ private:
     QWidget& m_window;
 };
 
+// The X server's connection, where the program runs on X11.
+xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The atom of `name`; with `onlyIfExists`, none (0) when no client has made it yet.
+xcb_atom_t atomNamed(xcb_connection_t* c, const char* name, bool onlyIfExists) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (!reply) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
 }  // namespace
 
 MotifHints titleOnlyHints() {
@@ -71,15 +87,10 @@ MotifHints titleOnlyHints() {
 }
 
 void askForTitleOnly(QWidget& window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return;
-    xcb_connection_t* c = x11->connection();
-    static constexpr char kName[] = "_MOTIF_WM_HINTS";
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(kName), kName), nullptr);
-    if (!reply) return;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
+    xcb_connection_t* c = x11Connection();
+    if (!c) return;
+    const xcb_atom_t atom = atomNamed(c, "_MOTIF_WM_HINTS", false);
+    if (atom == XCB_ATOM_NONE) return;
     const MotifHints hints = titleOnlyHints();
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom, atom, 32, 5,
                         &hints);
@@ -93,14 +104,10 @@ void onClickOrFocus(QObject& owner, std::function<void()> then) {
 bool outOfSight(const QWidget& window) {
     if (window.isMinimized()) return true;
     // An X11 window manager's iconic state reaches Qt late or not at all: read it.
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection() || window.windowHandle() == nullptr) return false;
-    xcb_connection_t* c = x11->connection();
-    static constexpr char kName[] = "WM_STATE";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::strlen(kName), kName), nullptr);
-    if (!atom) return false;
-    const xcb_atom_t wmState = atom->atom;
-    std::free(atom);
+    xcb_connection_t* c = x11Connection();
+    if (!c || window.windowHandle() == nullptr) return false;
+    const xcb_atom_t wmState = atomNamed(c, "WM_STATE", true);
+    if (wmState == XCB_ATOM_NONE) return false;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window.winId()), wmState, wmState, 0, 1), nullptr);
     if (!reply) return false;
@@ -115,15 +122,10 @@ void bringBack(QWidget& window) {
     if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.raise();
     window.activateWindow();
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection() || window.windowHandle() == nullptr) return;
-    xcb_connection_t* c = x11->connection();
-    static constexpr char kName[] = "_NET_ACTIVE_WINDOW";
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(kName), kName), nullptr);
-    if (!reply) return;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
+    xcb_connection_t* c = x11Connection();
+    if (!c || window.windowHandle() == nullptr) return;
+    const xcb_atom_t atom = atomNamed(c, "_NET_ACTIVE_WINDOW", false);
+    if (atom == XCB_ATOM_NONE) return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
