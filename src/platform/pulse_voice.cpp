@@ -21,12 +21,19 @@ namespace {
 
 using namespace voice_parts;
 
-// While notes are due the voice tops its queue up once a round of its report timer (see
-// onReportTime), to this much ahead of what the server plays: it never holds less than this less
-// a round, 78 ms, so that a stall of this program shorter than that goes unheard. On a busy
-// virtual machine a thread loses its processor for up to ~80 ms now and then. Each wake-up costs
-// more than the samples it renders, so one round does both.
+// While notes are due the voice looks at its queue once a round of its report timer (see
+// onReportTime) and tops it up when it holds less than this ahead of what the server plays: it
+// never holds less than this less a round, 78 ms, so that a stall of this program shorter than
+// that goes unheard. On a busy virtual machine a thread loses its processor for up to ~80 ms now
+// and then. Each wake-up costs more than the samples it renders, so one round does both.
 constexpr double kAheadMs = 260.0;
+// A top-up, and a note's rewrite with it, fills the queue to as much as a round later still
+// holds kAheadMs: while notes come a round apart or closer, the rounds find the queue deep enough
+// and write nothing. Each piece written is a block of the library's shared memory, which the
+// server hands back with a message of its own that wakes this thread again; so a top-up, and a
+// rewrite with the top-up, goes as one piece of at most one block (pieceFrames), and fills less
+// when that is full.
+constexpr double kTopUpMs = 442.0;
 // Between passages (a second after the last note) the queue is kept this deep in silence
 // instead, and topped up once a second: the voice's thread then wakes a few times a second, and
 // a new note still rewrites the queue from its rise on.
@@ -39,7 +46,7 @@ constexpr double kServerAheadMs = 5.0;
 // The server sends a request each time it has played this much, however much is queued, and
 // each wakes the audio thread. The voice keeps its queue full itself, so the requests only need
 // to come now and then.
-constexpr double kRequestMs = 1000.0;
+constexpr double kRequestMs = 4000.0;
 // Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
 constexpr std::size_t kBlockFrames = 240;  // 5 ms
 constexpr auto kBlock = static_cast<std::int64_t>(kBlockFrames);
@@ -85,6 +92,7 @@ struct PulseVoice::AudioSide : AudioShared, PulseLink::Client {
     ReadPosition position{kSampleRate};
     std::vector<ToneSynth> checkpoints = std::vector<ToneSynth>(kCheckpoints, ToneSynth(kSampleRate));
     std::vector<float> scratch;
+    std::size_t pieceFrames = 0;  // the most written at once: one block of the library's memory
     std::int64_t written = 0;  // timeline index of the next sample the server has not been given
     ~AudioSide();
     bool start();
@@ -172,7 +180,8 @@ PulseVoice::AudioSide::~AudioSide() {
 }
 
 bool PulseVoice::AudioSide::start() {
-    scratch.resize(static_cast<std::size_t>(kSampleRate * (kAheadMs + 100.0) / 1000.0) + kBlockFrames);
+    scratch.resize(static_cast<std::size_t>(kSampleRate * kTopUpMs / 1000.0) + kBlockFrames);
+    pieceFrames = scratch.size() / kBlockFrames * kBlockFrames;
     if (!link.start(kAudioThreadPriority, counters.realtime)) return false;
     pa_threaded_mainloop_lock(link.loop());
     timeval first{};
@@ -210,6 +219,9 @@ void PulseVoice::AudioSide::createStream() {
         return;
     }
     const auto bytes = [&](double ms) { return static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(ms * 1000), &spec)); };
+    // The library cuts a longer write into blocks of this size, each handed back on its own.
+    const std::size_t tile = pa_context_get_tile_size(link.context(), &spec) / sizeof(float) / kBlockFrames * kBlockFrames;
+    pieceFrames = std::clamp(tile, kBlockFrames, scratch.size() / kBlockFrames * kBlockFrames);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     // The server's own part of the queue comes out as tlength - 2 minreq. How much is queued in
@@ -340,8 +352,9 @@ void PulseVoice::AudioSide::service() {
     const std::int64_t earliest = position.earliestRewritable(*played, now);
     if (written < earliest) renderTo(earliest);
     const bool idle = ready.load(std::memory_order_relaxed) && between(*played);
-    const double ahead = idle ? kIdleAheadMs : kAheadMs;
-    renderTo(static_cast<std::int64_t>(*played + ahead * kSampleRate / 1000.0));
+    const auto ahead = [&](double ms) { return static_cast<std::int64_t>(*played + ms * kSampleRate / 1000.0); };
+    if (idle) renderTo(ahead(kIdleAheadMs));
+    else if (written < ahead(kAheadMs)) renderTo(std::min(ahead(kTopUpMs), written + static_cast<std::int64_t>(pieceFrames)));
 }
 
 QueuePlanner::Reading PulseVoice::AudioSide::reading(double played, double now) const {
@@ -406,25 +419,27 @@ void PulseVoice::AudioSide::withdraw(Millis from, double now, double played) {
 
 // A change from sample `rise` on, which falls in sound already handed over: back to the block it
 // starts in, as the synthesizer stood there, to render and hand over everything from there
-// again, as far as a passage keeps queued (beyond that the queue holds the silence of the pause
-// before, which is rewritten in turn before the server reaches it). Without that block kept, nothing.
+// again, as far as a top-up fills the queue, in the same piece (beyond that the queue holds the
+// silence of the pause before, which is rewritten in turn before the server reaches it: the
+// rounds keep what is written ahead of it). Without that block kept, nothing.
 std::optional<std::int64_t> PulseVoice::AudioSide::rewind(std::int64_t rise, double played) {
     const std::int64_t blockStart = rise / kBlock * kBlock;
     const ToneSynth& there = checkpoints[static_cast<std::size_t>(blockStart / kBlock) % kCheckpoints];
     if (there.position() != blockStart) return std::nullopt;
-    const std::int64_t until = std::min(written, static_cast<std::int64_t>(played + kAheadMs * kSampleRate / 1000.0));
+    const auto until = std::min(static_cast<std::int64_t>(played + kTopUpMs * kSampleRate / 1000.0),
+                                blockStart + static_cast<std::int64_t>(pieceFrames));
     synth = there;
     written = blockStart;
     return until;
 }
 
 void PulseVoice::AudioSide::renderTo(std::int64_t end, std::int64_t sendFrom) {
-    // In pieces of the scratch buffer's size: after a long stall the server has run far past
+    // In pieces of at most a block of the library's memory: after a long stall the server has run far past
     // what it was given, and what it has passed it drops.
     while (written < end && running()) {
         const std::int64_t from = written;
         std::size_t frames = 0;
-        while (written < end && frames + kBlockFrames <= scratch.size()) {
+        while (written < end && frames + kBlockFrames <= pieceFrames) {
             checkpoints[static_cast<std::size_t>(written / kBlock) % kCheckpoints] = synth;
             synth.render(scratch.data() + frames, kBlockFrames);
             frames += kBlockFrames;
