@@ -1,6 +1,7 @@
 #include "platform/tone_synth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -8,6 +9,22 @@ namespace platform {
 
 namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// sin(x) for x in [0, 2pi), the oscillator's phase, to within 1e-9: every sample of a tone needs
+// one, and the library's sine, exact for any argument, costs several times as much. Folded onto
+// [-pi/2, pi/2], where the Taylor series to x^13 is off by at most (pi/2)^15 / 15!.
+double oscillatorSine(double x) {
+    constexpr double kPi = std::numbers::pi;
+    if (x > kPi) x -= kTwoPi;                 // [-pi, pi]
+    if (x > kPi / 2) x = kPi - x;             // sin(pi - x) = sin(x)
+    else if (x < -kPi / 2) x = -kPi - x;
+    // x (1 - x^2/3! (1 - x^2/(4*5) (1 - x^2/(6*7) (... (1 - x^2/(12*13)))))), innermost first.
+    const double x2 = x * x;
+    constexpr std::array<double, 6> kSteps{1 / (12.0 * 13), 1 / (10.0 * 11), 1 / (8.0 * 9), 1 / (6.0 * 7), 1 / (4.0 * 5), 1 / (2.0 * 3)};
+    double p = 1.0;
+    for (const double step : kSteps) p = 1.0 - x2 * step * p;
+    return p * x;
+}
 
 double raisedCosine(double x) {  // 0 at x <= 0, 1 at x >= 1
     if (x <= 0) return 0;
@@ -120,7 +137,7 @@ void ToneSynth::render(float* out, std::size_t frames) {
         }
         followTone(t);
         const double gain = std::max(gainOf(m_current, t), gainOf(m_previous, t));
-        out[k] = gain > 0 ? static_cast<float>(kAmplitude * gain * std::sin(m_phase)) : 0.0f;
+        out[k] = gain > 0 ? static_cast<float>(kAmplitude * gain * oscillatorSine(m_phase)) : 0.0f;
         advancePhase();
         ++k;
         ++m_pos;
