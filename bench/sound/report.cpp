@@ -644,10 +644,11 @@ int main(int argc, char** argv) {
     }
     Table table(setups.size());
     for (std::size_t k = 0; k < setups.size(); ++k) measureSetup(table, k, setups[k]);
-    // In short, first: what a listener notices, on each set-up.
+    // In short, first: what a listener notices on each set-up, and what the program costs there.
     table.printShort(setups, {"0. every recording", "1. rhythm, 20 wpm", "3. rise", "3. dropouts", "3. keyed spectrum strongest",
-                              "6. latency: Alt+M", "6. the display", "9. ten 40 ms", "9.   text decoded", "9. one 80 ms", "9.   at most",
-                              "10. every core", "10.   worst"});
+                              "5. CPU of the whole program", "5.   its wake-ups", "6. latency: Alt+M", "6. the display",
+                              "9. ten 40 ms", "9.   text decoded", "9. one 80 ms", "9.   at most", "10. every core",
+                              "10.   worst"});
     table.print(setups);
     std::printf("\nThe driver is dittley_sound_driver (real PlayMorse, SteadyClock, the program's voice; headless\n"
                 "window pumping Qt events in each yield); the whole program is dittley itself, played from its\n"
