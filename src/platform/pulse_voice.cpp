@@ -92,7 +92,7 @@ struct PulseVoice::AudioSide : AudioShared, PulseLink::Client {
     ReadPosition position{kSampleRate};
     std::vector<ToneSynth> checkpoints = std::vector<ToneSynth>(kCheckpoints, ToneSynth(kSampleRate));
     std::vector<float> scratch;
-    std::size_t pieceFrames = 0;  // the most written at once: one block of the library's memory
+    std::size_t pieceFrames = 0;  // the most written at once: one block of the library's memory (set per stream)
     std::int64_t written = 0;  // timeline index of the next sample the server has not been given
     ~AudioSide();
     bool start();
@@ -181,7 +181,6 @@ PulseVoice::AudioSide::~AudioSide() {
 
 bool PulseVoice::AudioSide::start() {
     scratch.resize(static_cast<std::size_t>(kSampleRate * kTopUpMs / 1000.0) + kBlockFrames);
-    pieceFrames = scratch.size() / kBlockFrames * kBlockFrames;
     if (!link.start(kAudioThreadPriority, counters.realtime)) return false;
     pa_threaded_mainloop_lock(link.loop());
     timeval first{};
@@ -434,8 +433,8 @@ std::optional<std::int64_t> PulseVoice::AudioSide::rewind(std::int64_t rise, dou
 }
 
 void PulseVoice::AudioSide::renderTo(std::int64_t end, std::int64_t sendFrom) {
-    // In pieces of at most a block of the library's memory: after a long stall the server has run far past
-    // what it was given, and what it has passed it drops.
+    // In pieces of at most a block of the library's memory: after a long stall the server has run
+    // far past what it was given, and what it has passed it drops.
     while (written < end && running()) {
         const std::int64_t from = written;
         std::size_t frames = 0;
