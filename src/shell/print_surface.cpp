@@ -1,6 +1,7 @@
 #include "shell/print_surface.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -33,16 +34,19 @@ void PrintSurface::printLine(const QString& line) {
     accessible::linePrinted(*this, offset, line + QLatin1Char('\n'));
 }
 
-void PrintSurface::paintEvent(QPaintEvent*) {
+// Only the lines the event's rectangle crosses: a printed line repaints its own line, and drawing
+// every line laid each one out again, at a cost that grew with the page.
+void PrintSurface::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setFont(m_font);
     p.setPen(Qt::black);
     const QFontMetrics metrics(m_font);
-    int y = 0;
-    for (const QString& line : m_lines) {
-        p.drawText(0, y + metrics.ascent(), line);
-        y += metrics.height();
-    }
+    const int height = metrics.height();
+    const QRect dirty = event->rect();
+    const auto count = static_cast<int>(m_lines.size());
+    const int first = std::max(0, dirty.top() / height);
+    const int last = std::min(count - 1, dirty.bottom() / height);
+    for (int i = first; i <= last; ++i) p.drawText(0, i * height + metrics.ascent(), m_lines[i]);
 }
 
 }  // namespace shell

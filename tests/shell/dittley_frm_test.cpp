@@ -291,4 +291,22 @@ TEST(DittleyFrm, APrintedLineIsPaintedBeforeThePlayerGoesOn) {
     EXPECT_FALSE(paints.region.contains(QPoint(1, 2 * t->lineHeight() + 1)));
 }
 
+TEST(DittleyFrm, APartOfThePrintedPageRepaintedAloneLooksAsInTheWholePage) {
+    // A repaint draws only the lines its rectangle crosses: each part must come out as the same
+    // part of the whole page, with no line left out or drawn at another line's place.
+    shell::PrintSurface surface;
+    surface.resize(300, 200);
+    for (const char* line : {"E = .", "T = -", "M = --", "S = ..."}) surface.printLine(line);
+    const int h = surface.lineHeight();
+    const QImage whole = surface.grab().toImage();
+    for (const QRect part : {QRect(0, h, 300, h), QRect(0, h + h / 2, 300, 2 * h), QRect(10, 0, 50, 4 * h + 5)}) {
+        const QImage alone = surface.grab(part).toImage();
+        EXPECT_EQ(alone, whole.copy(part)) << part.y() << "+" << part.height();
+        int dark = 0;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x) dark += qGray(alone.pixel(x, y)) < 128;
+        EXPECT_GT(dark, 0) << "nothing drawn at " << part.y();
+    }
+}
+
 }  // namespace
