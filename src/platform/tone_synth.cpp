@@ -106,6 +106,19 @@ std::size_t ToneSynth::quietRun(std::size_t frames) const {
     return ahead > 2 ? std::min(frames, static_cast<std::size_t>(ahead) - 1) : 0;
 }
 
+// How many samples from now on lie on the plateau of the tone that sounds: fully risen, its fall
+// not begun and the next note's rise still ahead, so their gain is exactly 1. Conservative by a
+// sample, as quietRun.
+std::size_t ToneSynth::plateauRun(std::size_t frames) const {
+    if (!m_current.audible) return 0;
+    const double t = static_cast<double>(m_pos);
+    const double half = m_ramp / 2;
+    if (t < m_current.start + half) return 0;
+    double room = m_current.end - half - t;
+    if (m_size > 0) room = std::min(room, m_queue[m_head].start - half - t);
+    return room >= 1 ? std::min(frames, static_cast<std::size_t>(room)) : 0;
+}
+
 // The oscillator runs on through silence, at the step of the tone that sounds or fades out last,
 // so every tone continues one unbroken sine.
 void ToneSynth::followTone(double t) {
@@ -136,6 +149,16 @@ void ToneSynth::render(float* out, std::size_t frames) {
             --m_size;
         }
         followTone(t);
+        // The same samples as below with a gain of 1, without working the gain out for each.
+        if (const std::size_t plateau = plateauRun(frames - k); plateau > 0) {
+            for (std::size_t j = 0; j < plateau; ++j) {
+                out[k + j] = static_cast<float>(kAmplitude * 1.0 * oscillatorSine(m_phase));
+                advancePhase();
+            }
+            m_pos += static_cast<std::int64_t>(plateau);
+            k += plateau;
+            continue;
+        }
         const double gain = std::max(gainOf(m_current, t), gainOf(m_previous, t));
         out[k] = gain > 0 ? static_cast<float>(kAmplitude * gain * oscillatorSine(m_phase)) : 0.0f;
         advancePhase();

@@ -48,6 +48,7 @@ private:
     };
     double gainOf(const Queued& n, double t) const;
     std::size_t quietRun(std::size_t frames) const;
+    std::size_t plateauRun(std::size_t frames) const;
     void takeOver(const Queued& next);
     void followTone(double t);
     void advancePhase();
