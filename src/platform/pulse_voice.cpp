@@ -21,19 +21,23 @@ namespace {
 
 using namespace voice_parts;
 
-// While notes are due the voice looks at its queue once a round of its report timer (see
-// onReportTime) and tops it up when it holds less than this ahead of what the server plays: it
-// never holds less than this less a round, 78 ms, so that a stall of this program shorter than
-// that goes unheard. On a busy virtual machine a thread loses its processor for up to ~80 ms now
-// and then. Each wake-up costs more than the samples it renders, so one round does both.
+// The queue's depth when a stream starts, ahead of what the server plays.
 constexpr double kAheadMs = 260.0;
-// A top-up, and a note's rewrite with it, fills the queue to as much as a round later still
-// holds kAheadMs: while notes come a round apart or closer, the rounds find the queue deep enough
-// and write nothing. Each piece written is a block of the library's shared memory, which the
-// server hands back with a message of its own that wakes this thread again; so a top-up, and a
-// rewrite with the top-up, goes as one piece of at most one block (pieceFrames), and fills less
-// when that is full.
+// While notes are due the voice tops its queue up when it holds only this much beyond what the
+// server may have taken from it: a timer is set for that moment after each write, and a note's
+// rewrite that comes first sets it later again. So a stall of this program shorter than this
+// goes unheard; on a busy virtual machine a thread loses its processor for up to ~80 ms now and
+// then.
+constexpr double kLowMs = 100.0;
+// A top-up, and a note's rewrite with it, fills the queue to this: while notes come less than
+// the difference apart, no top-up is due and nothing but the notes wakes this thread. Each piece
+// written is a block of the library's shared memory, which the server hands back with a message
+// of its own that wakes this thread again; so a top-up, and a rewrite with the top-up, goes as
+// one piece of at most one block (pieceFrames), and fills less when that is full.
 constexpr double kTopUpMs = 442.0;
+// A top-up that could not fill the queue beyond kLowMs (after a stall) is followed by the next
+// this soon.
+constexpr double kTopUpAgainMs = 10.0;
 // Between passages (a second after the last note) the queue is kept this deep in silence
 // instead, and topped up once a second: the voice's thread then wakes a few times a second, and
 // a new note still rewrites the queue from its rise on.
@@ -72,7 +76,7 @@ struct PulseVoice::AudioSide : AudioShared, PulseLink::Client {
     pa_stream* stream = nullptr;
     pa_time_event* reportEvent = nullptr;
     pa_time_event* topUpEvent = nullptr;
-    bool toppingUp = false;       // notes are due: the report timer's rounds keep the queue full
+    bool toppingUp = false;       // notes are due: the top-up timer runs at the queue's depth
     bool reportsIdle = false;     // the report timer runs at its idle period
     QueuePlanner planner{plannerSettings()};
     static QueuePlanner::Settings plannerSettings() {
@@ -136,34 +140,36 @@ struct PulseVoice::AudioSide : AudioShared, PulseLink::Client {
     static void onUnderflow(pa_stream*, void* self) {
         Counters::add(static_cast<AudioSide*>(self)->counters.underflows);
     }
-    // The voice keeps its queue full on its own timers: while notes are due on the report timer's
-    // rounds, between passages on a timer of its own, seldom. The server's requests cannot do it:
-    // the client library passes them on only while less has been written than the server asked
-    // for, and every rewrite counts as written again.
+    // The voice keeps its queue full on a timer of its own: while notes are due, at the moment the
+    // queue runs down to kLowMs (service sets it); between passages seldom. The server's requests
+    // cannot do it: the client library passes them on only while less has been written than the
+    // server asked for, and every rewrite counts as written again.
     static void onTopUp(pa_mainloop_api* api, pa_time_event* t, const struct timeval*, void* self) {
         auto* e = static_cast<AudioSide*>(self);
         e->service();
-        // Not while the server is lost (the timer outlives the connection it was made on), nor
-        // while the rounds do it.
-        if (e->link.context() == nullptr || !e->running() || e->toppingUp) {
+        // Not while the server is lost (the timer outlives the connection it was made on).
+        if (e->link.context() == nullptr || !e->running()) {
             api->time_restart(t, nullptr);
             return;
         }
+        if (e->toppingUp) return;  // set again by service
         pa_context_rttime_restart(e->link.context(), t, pa_rtclock_now() + static_cast<pa_usec_t>(kIdleRefillMs * 1000));
     }
-    // On the rounds from now on, while notes are due; or, with `idle`, at the pace between passages.
+    void topUpIn(double ms) {
+        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(ms * 1000);
+        if (topUpEvent == nullptr) topUpEvent = pa_context_rttime_new(link.context(), at, onTopUp, this);
+        else pa_context_rttime_restart(link.context(), topUpEvent, at);
+    }
+    // While notes are due, from now on (service sets the timer); or, with `idle`, at the pace
+    // between passages.
     void keepQueueFull(bool idle = false) {
         if (!idle) {
-            if (toppingUp) return;
             toppingUp = true;
-            if (topUpEvent != nullptr) link.api()->time_restart(topUpEvent, nullptr);
             return;
         }
         if (topUpEvent != nullptr && !toppingUp) return;
         toppingUp = false;
-        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(kIdleRefillMs * 1000);
-        if (topUpEvent == nullptr) topUpEvent = pa_context_rttime_new(link.context(), at, onTopUp, this);
-        else pa_context_rttime_restart(link.context(), topUpEvent, at);
+        topUpIn(kIdleRefillMs);
     }
 };
 
@@ -289,7 +295,8 @@ void PulseVoice::AudioSide::learnFrom(const pa_timing_info* t) {
     playedSample();
 }
 
-// A round: the server's read index is asked for, and while notes are due the queue is topped up.
+// A round: the server's read index is asked for; and after the last note of a passage the queue
+// goes over to the pace between passages.
 void PulseVoice::AudioSide::onReportTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto* e = static_cast<AudioSide*>(self);
     const bool running = e->stream != nullptr && e->running();
@@ -353,7 +360,13 @@ void PulseVoice::AudioSide::service() {
     const bool idle = ready.load(std::memory_order_relaxed) && between(*played);
     const auto ahead = [&](double ms) { return static_cast<std::int64_t>(*played + ms * kSampleRate / 1000.0); };
     if (idle) renderTo(ahead(kIdleAheadMs));
-    else if (written < ahead(kAheadMs)) renderTo(std::min(ahead(kTopUpMs), written + static_cast<std::int64_t>(pieceFrames)));
+    const auto low = static_cast<std::int64_t>(kLowMs * kSampleRate / 1000.0);
+    if (!idle && written < earliest + low)
+        renderTo(std::min(ahead(kTopUpMs), written + static_cast<std::int64_t>(pieceFrames)));
+    if (toppingUp && running()) {
+        const double depthMs = static_cast<double>(written - earliest - low) * 1000.0 / kSampleRate;
+        topUpIn(std::max(depthMs, kTopUpAgainMs));
+    }
 }
 
 QueuePlanner::Reading PulseVoice::AudioSide::reading(double played, double now) const {

@@ -21,7 +21,7 @@ public:
     // over 1.2 ms between them. A round period would beat with a quantum and put them at a few
     // points of its cycle only.
     static constexpr std::int64_t kStartingUsec = 8'750;
-    static constexpr std::int64_t kRunningUsec = 182'200;
+    static constexpr std::int64_t kRunningUsec = 364'400;
     static constexpr std::int64_t kIdleUsec = 3'977'600;
 
     explicit QuantumReads(double sampleRate) : m_rate(sampleRate) {}

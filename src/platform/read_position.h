@@ -41,7 +41,7 @@ public:
     static constexpr double kSmoothingSettleSeconds = 1.2;
     // Reports of the read index against a settled mapping that its lead over the mapping is taken
     // from: at the starting pace these fall at every point of a quantum of up to 2048 frames, and
-    // while playing they span seven seconds.
+    // while playing they span some fifteen seconds.
     static constexpr int kLeadReports = 40;
     // The mapping is steered per report, weighted by the time between reports: readings closer
     // together than this (kicks for notes come in bursts) add nothing to it.
