@@ -29,11 +29,12 @@ constexpr double kAheadMs = 260.0;
 // goes unheard; on a busy virtual machine a thread loses its processor for up to ~80 ms now and
 // then.
 constexpr double kLowMs = 100.0;
-// A top-up, and a note's rewrite with it, fills the queue to this: while notes come less than
-// the difference apart, no top-up is due and nothing but the notes wakes this thread. Each piece
-// written is a block of the library's shared memory, which the server hands back with a message
-// of its own that wakes this thread again; so a top-up, and a rewrite with the top-up, goes as
-// one piece of at most one block (pieceFrames), and fills less when that is full.
+// A top-up, and a note's rewrite with it, fills the queue to this ahead of what the server plays:
+// while notes come some 250 ms apart or closer, no top-up falls due and nothing but the notes
+// wakes this thread. Each piece written is a block of the library's shared memory, which the
+// server hands back with a message of its own that wakes this thread again; so a top-up, and a
+// rewrite with the top-up, goes as one piece of at most one block (pieceFrames), and fills less
+// when that is full.
 constexpr double kTopUpMs = 442.0;
 // A top-up that could not fill the queue beyond kLowMs (after a stall) is followed by the next
 // this soon.
@@ -364,8 +365,8 @@ void PulseVoice::AudioSide::service() {
     if (!idle && written < earliest + low)
         renderTo(std::min(ahead(kTopUpMs), written + static_cast<std::int64_t>(pieceFrames)));
     if (toppingUp && running()) {
-        const double depthMs = static_cast<double>(written - earliest - low) * 1000.0 / kSampleRate;
-        topUpIn(std::max(depthMs, kTopUpAgainMs));
+        const double untilLowMs = static_cast<double>(written - earliest - low) * 1000.0 / kSampleRate;
+        topUpIn(std::max(untilLowMs, kTopUpAgainMs));
     }
 }
 
