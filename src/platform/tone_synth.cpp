@@ -1,7 +1,6 @@
 #include "platform/tone_synth.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -13,16 +12,19 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // sin(x) for x in [0, 2pi), the oscillator's phase, to within 1e-9: every sample of a tone needs
 // one, and the library's sine, exact for any argument, costs several times as much. Folded onto
 // [-pi/2, pi/2], where the Taylor series to x^13 is off by at most (pi/2)^15 / 15!.
-double oscillatorSine(double x) {
+inline double oscillatorSine(double x) {
     constexpr double kPi = std::numbers::pi;
-    if (x > kPi) x -= kTwoPi;                 // [-pi, pi]
-    if (x > kPi / 2) x = kPi - x;             // sin(pi - x) = sin(x)
-    else if (x < -kPi / 2) x = -kPi - x;
-    // x (1 - x^2/3! (1 - x^2/(4*5) (1 - x^2/(6*7) (... (1 - x^2/(12*13)))))), innermost first.
+    x -= x > kPi ? kTwoPi : 0.0;                                  // [-pi, pi]
+    x = std::abs(x) > kPi / 2 ? std::copysign(kPi, x) - x : x;  // sin(+-pi - x) = sin(x)
+    // The series in x^2 with its factors worked out beforehand: x (1 - x^2/3! + x^4/5! - ...).
     const double x2 = x * x;
-    constexpr std::array<double, 6> kSteps{1 / (12.0 * 13), 1 / (10.0 * 11), 1 / (8.0 * 9), 1 / (6.0 * 7), 1 / (4.0 * 5), 1 / (2.0 * 3)};
-    double p = 1.0;
-    for (const double step : kSteps) p = 1.0 - x2 * step * p;
+    double p = 1.0 / 6227020800.0;  // 1/13!
+    p = p * x2 - 1.0 / 39916800.0;  // 1/11!
+    p = p * x2 + 1.0 / 362880.0;    // 1/9!
+    p = p * x2 - 1.0 / 5040.0;      // 1/7!
+    p = p * x2 + 1.0 / 120.0;       // 1/5!
+    p = p * x2 - 1.0 / 6.0;         // 1/3!
+    p = p * x2 + 1.0;
     return p * x;
 }
 
@@ -30,6 +32,13 @@ double raisedCosine(double x) {  // 0 at x <= 0, 1 at x >= 1
     if (x <= 0) return 0;
     if (x >= 1) return 1;
     return 0.5 - 0.5 * std::cos(std::numbers::pi * x);
+}
+
+// The same, for x in (0, 1), to within 1e-9 and at a fraction of the cost: (1 - cos(pi x)) / 2
+// is sin(pi x / 2) squared.
+double rampGain(double x) {
+    const double s = oscillatorSine(std::numbers::pi / 2 * x);
+    return s * s;
 }
 }  // namespace
 
@@ -71,8 +80,8 @@ std::size_t ToneSynth::dropFrom(double startSample) {
     return taken;
 }
 
-// The same envelope as keyingEnvelope, sample for sample, without its cosines outside the ramps:
-// it runs for every sample rendered, and most samples are silence or a tone's plateau.
+// The same envelope as keyingEnvelope, sample for sample to within 1e-9, without its cosines:
+// it runs for every sample of a ramp.
 double ToneSynth::gainOf(const Queued& n, double t) const {
     if (!n.audible) return 0.0;
     const double half = m_ramp / 2;
@@ -80,8 +89,8 @@ double ToneSynth::gainOf(const Queued& n, double t) const {
     if (intoRise <= 0) return 0.0;
     const double intoFall = t - (n.end - half);
     if (intoFall >= m_ramp) return 0.0;
-    const double rise = intoRise >= m_ramp ? 1.0 : raisedCosine(intoRise / m_ramp);
-    const double fall = intoFall <= 0 ? 1.0 : 1.0 - raisedCosine(intoFall / m_ramp);
+    const double rise = intoRise >= m_ramp ? 1.0 : rampGain(intoRise / m_ramp);
+    const double fall = intoFall <= 0 ? 1.0 : 1.0 - rampGain(intoFall / m_ramp);
     return std::min(rise, fall);
 }
 
@@ -121,23 +130,43 @@ std::size_t ToneSynth::plateauRun(std::size_t frames) const {
 
 // The oscillator runs on through silence, at the step of the tone that sounds or fades out last,
 // so every tone continues one unbroken sine.
-void ToneSynth::followTone(double t) {
-    if (m_current.audible) m_step = kTwoPi * m_current.hz / m_rate;
-    else if (m_previous.audible && t < m_previous.end + m_ramp) m_step = kTwoPi * m_previous.hz / m_rate;
+void ToneSynth::followTone(std::int64_t t) {
+    double step = m_step;
+    if (m_current.audible) step = kTwoPi * m_current.hz / m_rate;
+    else if (m_previous.audible && static_cast<double>(t) < m_previous.end + m_ramp) step = kTwoPi * m_previous.hz / m_rate;
+    if (step == m_step) return;
+    m_anchorPhase = phaseAt(t);
+    m_anchorPos = t;
+    m_step = step;
 }
 
-void ToneSynth::advancePhase() {
-    m_phase += m_step;
-    if (m_phase >= kTwoPi) m_phase -= kTwoPi;
+// The phase is worked out from the last change of frequency rather than summed sample by
+// sample, so a run of silence costs nothing and the samples of a tone do not wait on each other.
+// It is the same for a sample however the output was cut into buffers, and the anchor moves on
+// at fixed steps so the product stays small enough to keep the phase to ~1e-10 radians.
+double ToneSynth::phaseAt(std::int64_t pos) const {
+    const double x = m_anchorPhase + static_cast<double>(pos - m_anchorPos) * m_step;
+    return x - kTwoPi * static_cast<double>(static_cast<std::int64_t>(x * (1.0 / kTwoPi)));
+}
+
+void ToneSynth::moveAnchor() {
+    while (m_pos - m_anchorPos >= kAnchorSpan) {
+        const std::int64_t at = m_anchorPos + kAnchorSpan;
+        m_anchorPhase = phaseAt(at);
+        m_anchorPos = at;
+    }
 }
 
 void ToneSynth::render(float* out, std::size_t frames) {
     std::size_t k = 0;
     while (k < frames) {
-        if (const std::size_t quiet = quietRun(frames - k); quiet > 0) {
-            followTone(static_cast<double>(m_pos));
+        moveAnchor();
+        // No run crosses the anchor's next move, which keeps each sample's phase independent of
+        // where the buffers were cut.
+        const std::size_t room = std::min(frames - k, static_cast<std::size_t>(m_anchorPos + kAnchorSpan - m_pos));
+        if (const std::size_t quiet = quietRun(room); quiet > 0) {
+            followTone(m_pos);
             std::fill(out + k, out + k + quiet, 0.0f);
-            for (std::size_t j = 0; j < quiet; ++j) advancePhase();
             m_pos += static_cast<std::int64_t>(quiet);
             k += quiet;
             continue;
@@ -148,20 +177,17 @@ void ToneSynth::render(float* out, std::size_t frames) {
             m_head = (m_head + 1) % kCapacity;
             --m_size;
         }
-        followTone(t);
+        followTone(m_pos);
         // The same samples as below with a gain of 1, without working the gain out for each.
-        if (const std::size_t plateau = plateauRun(frames - k); plateau > 0) {
-            for (std::size_t j = 0; j < plateau; ++j) {
-                out[k + j] = static_cast<float>(kAmplitude * 1.0 * oscillatorSine(m_phase));
-                advancePhase();
-            }
+        if (const std::size_t plateau = plateauRun(room); plateau > 0) {
+            for (std::size_t j = 0; j < plateau; ++j)
+                out[k + j] = static_cast<float>(kAmplitude * 1.0 * oscillatorSine(phaseAt(m_pos + static_cast<std::int64_t>(j))));
             m_pos += static_cast<std::int64_t>(plateau);
             k += plateau;
             continue;
         }
         const double gain = std::max(gainOf(m_current, t), gainOf(m_previous, t));
-        out[k] = gain > 0 ? static_cast<float>(kAmplitude * gain * oscillatorSine(m_phase)) : 0.0f;
-        advancePhase();
+        out[k] = gain > 0 ? static_cast<float>(kAmplitude * gain * oscillatorSine(phaseAt(m_pos))) : 0.0f;
         ++k;
         ++m_pos;
     }

@@ -50,14 +50,19 @@ private:
     std::size_t quietRun(std::size_t frames) const;
     std::size_t plateauRun(std::size_t frames) const;
     void takeOver(const Queued& next);
-    void followTone(double t);
-    void advancePhase();
+    void followTone(std::int64_t t);
+    double phaseAt(std::int64_t pos) const;
+    void moveAnchor();
+
+    // How far the phase's anchor moves at a time: some 87 s of samples.
+    static constexpr std::int64_t kAnchorSpan = std::int64_t{1} << 22;
 
     double m_rate;
     double m_ramp;
     std::int64_t m_pos = 0;
-    double m_phase = 0;       // radians, kept in [0, 2pi)
-    double m_step = 0;        // phase advance per sample of the sounding frequency
+    double m_step = 0;          // phase advance per sample of the sounding frequency
+    std::int64_t m_anchorPos = 0;  // the phase is m_anchorPhase there, and runs on at m_step
+    double m_anchorPhase = 0;   // radians, in [0, 2pi)
     Queued m_current;
     Queued m_previous;        // still fading out after a newer note took over
     std::array<Queued, kCapacity> m_queue{};

@@ -92,6 +92,19 @@ TEST(ToneSynth, TheOutputDoesNotDependOnBufferSizes) {
     for (const std::size_t buffer : {1u, 7u, 104u, 256u, 1023u}) EXPECT_EQ(render(notes, 20000, buffer), reference) << buffer;
 }
 
+TEST(ToneSynth, TheSineRunsOnUnbrokenThroughMinutesOfSilence) {
+    // Two dots some 87 s apart: the second is the first one's sine carried on, to the sample,
+    // however the buffers fall.
+    const double first = 500, second = (1 << 22) + 1500.5, dot = 13 * 3 * kSamplesPerMs;
+    const std::vector<Scheduled> dots{{first, 667, 13}, {second, 667, 13}};
+    const std::size_t total = (1 << 22) + 4000;
+    const auto whole = render(dots, total, total);
+    EXPECT_EQ(render(dots, total, 1023), whole);
+    const double phase = fitPhase(whole, 667, 700, 2200);
+    const auto from = static_cast<std::size_t>(second) - 500;
+    EXPECT_LT(errorAgainstIdeal(whole, 667, phase, second, second + dot, from, total), 1e-5);
+}
+
 TEST(ToneSynth, OneSineRunsThroughConsecutiveNotesAndBufferBoundaries) {
     // Same frequency: both tones and the gap are one unbroken oscillator.
     const double a = 600, b = 600 + 78 * kSamplesPerMs;
