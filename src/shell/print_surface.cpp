@@ -1,5 +1,6 @@
 #include "shell/print_surface.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,14 +21,16 @@ int PrintSurface::lineHeight() const { return QFontMetrics(m_font).height(); }
 // events only after a note's wait, which at 5 wpm would show a letter most of a second after it
 // began to sound.
 void PrintSurface::clear() {
-    const QString removed = accessible::printedText(*this);
+    // The text a screen reader had, built only when one listens.
+    const QString removed = QAccessible::isActive() ? accessible::printedText(*this) : QString();
     m_lines.clear();
     repaint();
     accessible::printCleared(*this, removed);
 }
 
 void PrintSurface::printLine(const QString& line) {
-    const int offset = static_cast<int>(accessible::printedText(*this).size());
+    int offset = 0;
+    for (const QString& printed : m_lines) offset += static_cast<int>(printed.size()) + 1;  // with its line end
     m_lines << line;
     const int advance = QFontMetrics(m_font).horizontalAdvance(line);
     repaint(0, printY() - lineHeight(), std::min(width(), advance + lineHeight()), lineHeight());

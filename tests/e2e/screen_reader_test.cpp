@@ -113,7 +113,11 @@ TEST_F(E2eScreenReader, TheLettersAndCodesOfAPlayAreATextThatGrowsWhileItPlays) 
             else removed += c.text;
         }
         std::string lines;
-        for (const auto& c : inserted) lines += c.text;
+        for (const auto& c : inserted) {
+            // A screen reader puts each insertion where the event says: at the text's end.
+            EXPECT_EQ(c.offset, static_cast<int>(lines.size())) << "play " << play << ": " << c.text;
+            lines += c.text;
+        }
         EXPECT_EQ(lines, expected) << "play " << play << ": the insertions, one per printed line";
         EXPECT_EQ(inserted.size(), 6u) << "play " << play;
         EXPECT_EQ(removed, play == 1 ? "" : expected) << "play " << play << ": a play starts from a clear text";

@@ -190,6 +190,7 @@ void TextEvents::onEvent(void* e, void* self) {
     if (event->source != nullptr && event->source == events->m_text.raw()) {
         Change c;
         c.inserted = std::string(event->type).find(":insert") != std::string::npos;
+        c.offset = event->detail1;
         if (G_VALUE_HOLDS_STRING(&event->any_data) && g_value_get_string(&event->any_data) != nullptr)
             c.text = g_value_get_string(&event->any_data);
         c.at = at;

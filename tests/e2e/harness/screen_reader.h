@@ -60,6 +60,7 @@ class TextEvents {
 public:
     struct Change {
         bool inserted = false;
+        int offset = 0;  // where in the text, in characters
         std::string text;
         std::chrono::steady_clock::time_point at;
     };
