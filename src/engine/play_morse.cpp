@@ -58,6 +58,11 @@ void show(KeyingWindow& w, Timeline& timeline, const Decided& d, platform::Milli
     if (const QString line = lineFor(d.character, d.code, w); !line.isNull()) w.printLine(line);
 }
 
+// A voice that can take a note back gets each one as soon as the one before it is final; its
+// watch then runs through the sound or the letter wait before it, and the player sleeps only
+// once an element.
+bool handsOnAtOnce(KeyingWindow& w) { return w.voice().withdrawBy() < w.voice().leadTime(); }
+
 enum class Outcome {
     Played,     // sounded and shown to its end, letter wait included
     TakenBack,  // its first note went back for a change in the watch: it is decided again
@@ -77,24 +82,30 @@ Outcome playCharacter(KeyingWindow& w, Timeline& timeline, std::size_t position)
         w.voice().startSound(start);
         timeline.handedOver(start, element.length, hz != kRestHertz);
         // The character's first note goes back for any change; a later one only for a new speed.
-        const bool changed = timeline.changedBefore(w, start, w.voice().withdrawBy(), [&] {
+        const Timeline::Watch watch = timeline.changedBefore(w, start, w.voice().withdrawBy(), [&] {
             return shown ? w.shared().timing != t : changedSince(w, d, t);
         });
-        if (changed) {
-            w.voice().withdraw(start);
+        if (watch != Timeline::Watch::Kept) {
+            if (watch == Timeline::Watch::Changed) w.voice().withdraw(start);
             timeline.takenBack(soundBefore);
             if (!shown) return Outcome::TakenBack;
-            continue;  // the element again, at the new speed
+            continue;  // the element again, at the new speed or after the playback that came first
         }
         if (!shown) show(w, timeline, d, start);
         shown = true;
-        timeline.waitFrom(start, static_cast<platform::Millis>(element.wait));
+        const auto wait = static_cast<platform::Millis>(element.wait);
+        // After the last element the yield comes a lead before the letter wait, as without handing
+        // on: a new speed handled there still sets that wait.
+        if (j + 1 < d.code.size() && handsOnAtOnce(w)) timeline.nextAt(start, wait);
+        else timeline.waitFrom(start, wait);
         w.yield();
         ++j;
     }
     const platform::Millis gap = timeline.begin();
     if (!shown) show(w, timeline, d, gap);  // a character without a code: only its letter wait
-    timeline.waitFrom(gap, static_cast<platform::Millis>(w.shared().timing.LetterWait));
+    const auto letterWait = static_cast<platform::Millis>(w.shared().timing.LetterWait);
+    if (handsOnAtOnce(w)) timeline.nextAt(gap, letterWait);
+    else timeline.waitFrom(gap, letterWait);
     return Outcome::Played;
 }
 
@@ -105,10 +116,13 @@ void PlayMorse(KeyingWindow& w) {
     w.clearPrint();
 
     Timeline timeline(w.clock(), w.voice().playoutDelay(), w.voice().leadTime());
+    timeline.takeBackOuterNote(w);
     std::size_t position = 0;
     // The test allows the position to equal the length: the loop runs once more than the text
     // has characters, and that last pass plays a word space.
     while (position <= w.shared().PlayText.size() && !w.stopRequested()) {
+        // A pause begins once the letter wait has run, however early the character was decided.
+        if (w.pauseRequested()) timeline.untilLead();
         while (w.pauseRequested() && !w.stopRequested()) {
             if (w.fileStatus() == kPlayingTextFile) w.setFileStatus(kPaused);
             w.yieldUntilEvent();

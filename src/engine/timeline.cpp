@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 // The innermost live timeline: the run that a new one is started from, if any.
-const Timeline* g_innermost = nullptr;
+Timeline* g_innermost = nullptr;
 
 // How far `t` lies after `now`, negative when before; the 32-bit clock wraps.
 std::int32_t ahead(platform::Millis t, platform::Millis now) { return static_cast<std::int32_t>(t - now); }
@@ -38,6 +38,7 @@ platform::Millis Timeline::begin() {
 }
 
 void Timeline::handedOver(platform::Millis start, int counts, bool audible) {
+    m_soundBeforeLast = m_soundUntil;
     if (!audible) return;
     const platform::Millis end = start + static_cast<platform::Millis>(std::ceil(counts * platform::kMillisPerCount));
     if (!m_soundUntil || ahead(end, *m_soundUntil) > 0) m_soundUntil = end;
@@ -48,18 +49,33 @@ void Timeline::waitFrom(platform::Millis start, platform::Millis wait) {
     m_deadline = start + wait;
 }
 
-bool Timeline::changedBefore(KeyingWindow& w, platform::Millis moment, platform::Millis withdrawBy,
-                             const std::function<bool()>& changed) {
-    if (withdrawBy >= m_lead) return false;
+Timeline::Watch Timeline::changedBefore(KeyingWindow& w, platform::Millis moment, platform::Millis withdrawBy,
+                                        const std::function<bool()>& changed) {
+    if (withdrawBy >= m_lead) return Watch::Kept;
     const platform::Millis until = moment - withdrawBy;
-    for (;;) {
-        const std::int32_t remaining = ahead(until, m_clock.now());
-        if (remaining <= 0) return false;
-        w.yieldFor(static_cast<platform::Millis>(remaining));
-        // A handler that ran past that time leaves the note to sound: it applies from the next one.
-        if (ahead(until, m_clock.now()) <= 0) return false;
-        if (changed()) return true;
-    }
+    m_watched = Watched{moment, until, m_soundBeforeLast};
+    const auto outcome = [&] {
+        for (;;) {
+            const std::int32_t remaining = ahead(until, m_clock.now());
+            if (remaining <= 0) return Watch::Kept;
+            w.yieldFor(static_cast<platform::Millis>(remaining));
+            if (m_watched->takenBack) return Watch::TakenBack;
+            // A handler that ran past that time leaves the note to sound: it applies from the next one.
+            if (ahead(until, m_clock.now()) <= 0) return Watch::Kept;
+            if (changed()) return Watch::Changed;
+        }
+    }();
+    m_watched.reset();
+    return outcome;
+}
+
+void Timeline::takeBackOuterNote(KeyingWindow& w) {
+    if (m_outer == nullptr || !m_outer->m_watched || m_outer->m_watched->takenBack) return;
+    Watched& note = *m_outer->m_watched;
+    if (ahead(note.until, m_clock.now()) <= 0) return;  // too late: it sounds first
+    w.voice().withdraw(note.moment);
+    note.takenBack = true;
+    m_outer->m_soundUntil = note.soundBefore;
 }
 
 void Timeline::idleUntil(platform::Millis moment) {

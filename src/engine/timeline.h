@@ -16,11 +16,15 @@ namespace engine {
 // handing a note over and its moment it watches for what a handler may change meanwhile (Stop,
 // Pause, the text, the tone or the speed for a character's first note; the speed for a later one)
 // and takes the note back if anything did, as long as the voice can still take it back whole.
-// The printing waits for the character's own moment, so that the display keeps in step with the
-// sound.
+// With such a voice each note goes over as soon as the one before is past taking back (a
+// character's first at the yield after the last element before, a lead before the letter wait),
+// so its watch runs through the sound or the letter wait before it, and the player sleeps once
+// an element rather than twice. The printing waits for the character's own moment, so that the
+// display keeps in step with the sound.
 //
 // Playbacks nest only through the yields of the one UI thread, so the live timelines form a
-// stack: each one knows the run it was started from, whose last tone may still be sounding.
+// stack: each one knows the run it was started from, whose last tone may still be sounding, and
+// whose watched note it takes back to go first.
 class Timeline {
 public:
     // `slack`: how late a note may be handed over and still sound in time (the voice's playout
@@ -42,13 +46,27 @@ public:
 
     // Polls the clock without yielding until the lead before `wait` ms after `start`.
     void waitFrom(platform::Millis start, platform::Millis wait);
+    // The next note belongs `wait` ms after `start`, and is handed over now.
+    void nextAt(platform::Millis start, platform::Millis wait) { m_deadline = start + wait; }
+    // Polls the clock without yielding until the lead before the next note's moment.
+    void untilLead() {
+        if (m_deadline) idleUntil(*m_deadline - m_lead);
+    }
 
+    enum class Watch {
+        Kept,       // the note sounds
+        Changed,    // something changed in time: the caller takes the note back
+        TakenBack,  // a playback started in a yield took it back already (takeBackOuterNote)
+    };
     // Until the voice can no longer take back a note due at `moment` (`withdrawBy` before it), yields
-    // and sleeps until an event comes or that time is up, and asks `changed` after each event. True
-    // when something changed in time; a note handed over at its moment, or to a voice that cannot
-    // take it back, is not watched.
-    bool changedBefore(KeyingWindow& w, platform::Millis moment, platform::Millis withdrawBy,
-                       const std::function<bool()>& changed);
+    // and sleeps until an event comes or that time is up, and asks `changed` after each event. A
+    // note handed over at its moment, or to a voice that cannot take it back, is not watched.
+    Watch changedBefore(KeyingWindow& w, platform::Millis moment, platform::Millis withdrawBy,
+                        const std::function<bool()>& changed);
+
+    // A run started in a yield of another one's watch goes first, as it would had the other run
+    // not yet decided the note it watches: that note goes back while it can.
+    void takeBackOuterNote(KeyingWindow& w);
 
     // Polls the clock without yielding until `moment`.
     void idleUntil(platform::Millis moment);
@@ -58,12 +76,21 @@ public:
     void finish();
 
 private:
+    struct Watched {
+        platform::Millis moment;  // the note's stamp
+        platform::Millis until;   // the last moment it can be taken back
+        std::optional<platform::Millis> soundBefore;
+        bool takenBack = false;
+    };
+
     platform::Clock& m_clock;
     platform::Millis m_slack;
     platform::Millis m_lead;
-    const Timeline* m_outer;
+    Timeline* m_outer;
     std::optional<platform::Millis> m_deadline;
     std::optional<platform::Millis> m_soundUntil;  // the end of the last tone handed over
+    std::optional<platform::Millis> m_soundBeforeLast;  // what it was before the last note
+    std::optional<Watched> m_watched;  // the note being watched, while a watch yields
 };
 
 }  // namespace engine

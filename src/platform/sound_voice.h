@@ -23,7 +23,8 @@ struct SoundVoice {
     virtual Millis playoutDelay() const { return 0; }
     // How early, in ms, a note may be handed over before its `at`: the voice holds it until
     // then. A player that keeps this far ahead of its notes rides out a stall of itself that long
-    // (plus the playout delay) unheard. 0: the voice wants each note at its moment.
+    // (plus the playout delay) unheard. 0: the voice wants each note at its moment. A voice that
+    // can take notes back (withdrawBy() below this) holds a note handed over earlier still.
     virtual Millis leadTime() const { return 0; }
     // Takes back every note handed over whose stamp is at or after `from` (the stamp of the first
     // one no longer wanted): a note handed over early for a character that a Stop, a Pause or a

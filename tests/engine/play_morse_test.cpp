@@ -410,6 +410,87 @@ TEST(PlayMorseWatch, AStopOrPauseInTheWatchTakesBackOnlyACharacterNotYetShown) {
     }
 }
 
+TEST(PlayMorseWatch, EachNoteIsHandedOverOnceTheOneBeforeIsPastTakingBack) {
+    // A later note of a character goes as soon as the note before can no longer be taken back
+    // (the first of a character once it is shown, at its moment); a character's first note at
+    // the yield after the last element before, a lead before the letter wait. So each watch runs
+    // through the sound or the letter wait before its note. The rhythm is the one without a lead.
+    Watched w{"PARIS"};
+    engine::PlayMorse(w);
+    FakeKeyingWindow onTime{"PARIS"};
+    onTime.values.timing = w.values.timing;
+    onTime.values.ToneFrequency = 667;
+    engine::PlayMorse(onTime);
+    EXPECT_EQ(w.fakeVoice.notes, onTime.fakeVoice.notes);
+
+    const std::u32string text = U"PARIS ";
+    std::vector<bool> firstOfACharacter;
+    for (const char32_t c : text)
+        for (std::size_t e = 0; e < w.values.codeTable.lookup(c).size(); ++e) firstOfACharacter.push_back(e == 0);
+    const Notes& n = w.fakeVoice.notes;
+    ASSERT_EQ(n.size(), firstOfACharacter.size());
+    ASSERT_EQ(w.fakeVoice.handedAt.size(), n.size());
+    for (std::size_t k = 1; k < n.size(); ++k) {
+        const platform::Millis expected = firstOfACharacter[k]       ? n[k].at - w.values.timing.LetterWait - kLead
+                                          : firstOfACharacter[k - 1] ? n[k - 1].at
+                                                                     : n[k - 1].at - kTakeBack;
+        EXPECT_EQ(w.fakeVoice.handedAt[k], expected) << "note " << k;
+    }
+}
+
+TEST(PlayMorseWatch, APlaybackStartedInAWatchComesBeforeTheNoteWatched) {
+    // A playback started while another plays with a voice that can take notes back (a text
+    // file of "E"): it plays as soon as the tone sounding ends, as it would with the click handled
+    // at the yield before the note being watched, and that note goes back. Started in the letter
+    // wait after the T of "TE" (watch 1), the E of "TE" never comes: the outer run ends at its
+    // next loop test. Started in the dot of "A" (the dash's watch, watch 1 of "AT"), the dash
+    // sounds after that playback: the character in progress finishes.
+    struct Case {
+        const char* text;
+        Notes expected;
+    };
+    const Case cases[] = {
+        {"TE", {{667, 39, 0}, {667, 13, 117}, {1, 39, 312}}},
+        {"AT", {{667, 13, 0}, {667, 13, 39}, {1, 39, 234}, {667, 39, 624}}},
+    };
+    for (const auto& c : cases) {
+        Watched w{c.text};
+        w.atWatch(1, [&] {
+            w.values.PlayText = U"E";
+            engine::PlayMorse(w);
+        });
+        engine::PlayMorse(w);
+        EXPECT_EQ(w.fakeVoice.notes, c.expected) << c.text;
+        EXPECT_EQ(w.printed, (QStringList{"E", " "})) << c.text;  // the nested run cleared the page
+        EXPECT_TRUE(w.playit) << c.text;
+        expectEveryWithdrawalInTime(w.fakeVoice, c.text);
+    }
+}
+
+TEST(PlayMorseWatch, APauseAfterACharacterBeginsOnceItsLetterWaitHasRun) {
+    // Pause pressed at the yield after the first E's element, which comes a lead before its
+    // letter wait with or without a lead: the status turns "Paused" a lead before that wait's
+    // end, not at once, though the next E is decided before it; the notes are as without a lead.
+    platform::Millis pausedAt[2] = {0, 0};
+    Notes notes[2];
+    for (int lead = 0; lead < 2; ++lead) {
+        Watched w{"EE"};
+        if (lead == 0) w.fakeVoice.lead = 0;
+        w.status = engine::kPlayingTextFile;
+        w.atYield(3, [&] { w.pressPause(); });
+        w.everyYield([&] {
+            if (w.status != engine::kPaused || pausedAt[lead] != 0) return;
+            pausedAt[lead] = w.fakeClock.t;
+            w.pressContinue();
+        });
+        engine::PlayMorse(w);
+        notes[lead] = w.fakeVoice.notes;
+    }
+    EXPECT_EQ(pausedAt[0], 78u + 117u);
+    EXPECT_EQ(pausedAt[1], pausedAt[0] - kLead);
+    EXPECT_EQ(notes[1], notes[0]);
+}
+
 TEST(PlayMorseWatch, AChangeInTheWatchAppliesAsIfThePlayerHadNoLead) {
     // A voice without a lead sees a change made at the start of a character (yield 4, the first
     // after the first E's letter wait) in that character, and a speed change made after an element
@@ -451,18 +532,19 @@ TEST(PlayMorseWatch, AChangeInTheWatchAppliesAsIfThePlayerHadNoLead) {
 }
 
 TEST(PlayMorseWatch, AHandlerThatRunsPastTheWatchLeavesTheCharacterToSound) {
-    // Stop pressed in the watch of the second E, handed over a lead before its moment, by a handler
-    // that takes some time. Returning before the voice's time to take the E back, it takes the E
-    // back; returning at that time or later, it leaves the E to sound and show, and the playback
-    // ends after it.
-    for (const platform::Millis handler : {kLead - kTakeBack - 1, kLead - kTakeBack, kLead + 20}) {
+    // Stop pressed in the watch of the second E, handed over a lead before the letter wait before
+    // it, by a handler that takes some time. Returning before the voice's time to take the E back,
+    // it takes the E back; returning at that time or later, it leaves the E to sound and show, and
+    // the playback ends after it.
+    const platform::Millis watch = engine::Timing::fromDotLength(kDot20).LetterWait + kLead - kTakeBack;
+    for (const platform::Millis handler : {watch - 1, watch, watch + 20}) {
         Watched w{"EEEE"};
         w.atWatch(1, [&] {
             w.pressStop();
             w.fakeClock.t += handler;
         });
         engine::PlayMorse(w);
-        const bool inTime = handler < kLead - kTakeBack;
+        const bool inTime = handler < watch;
         EXPECT_EQ(w.fakeVoice.withdrawals.size(), inTime ? 1u : 0u) << handler;
         EXPECT_EQ(w.printed, inTime ? QStringList{"E"} : (QStringList{"E", "E"})) << handler;
         EXPECT_EQ(w.fakeVoice.notes.size(), inTime ? 1u : 2u) << handler;

@@ -103,14 +103,16 @@ TEST(Timeline, AChangeCountsOnlyWhileTheVoiceCanStillTakeTheNoteBack) {
             w.fakeClock.t += c.handlerTakes;
             handlerRan = true;
         });
-        EXPECT_EQ(timeline.changedBefore(w, 50, c.withdrawBy, [&] { return handlerRan; }), c.changed) << c.name;
+        EXPECT_EQ(timeline.changedBefore(w, 50, c.withdrawBy, [&] { return handlerRan; }),
+                  c.changed ? Timeline::Watch::Changed : Timeline::Watch::Kept)
+            << c.name;
         EXPECT_EQ(w.watches, c.watches) << c.name;
         EXPECT_EQ(w.fakeClock.t, c.endsAt) << c.name;
     }
     // Nothing changes: the watch sleeps until the voice can no longer take the note back.
     fakes::FakeKeyingWindow w;
     Timeline timeline(w.fakeClock, 10, 50);
-    EXPECT_FALSE(timeline.changedBefore(w, 50, 10, [] { return false; }));
+    EXPECT_EQ(timeline.changedBefore(w, 50, 10, [] { return false; }), Timeline::Watch::Kept);
     EXPECT_EQ(w.fakeClock.t, 40u);
 }
 

@@ -113,9 +113,9 @@ Take expectPassageDecodesBack() {
 }
 
 // The program stalls just before the note that ends a word space, the last moment a stall can hit
-// it, for all but 15 ms of the voice's lead: that note still comes a little early and keeps its
-// place against the note before the space (a voice that took it for a play's first tone, handed
-// over at its moment, moved it sooner).
+// it, for all but 15 ms of the time until that note is due: it still comes a little early and
+// keeps its place against the note before the space (a voice that took it for a play's first
+// tone, handed over at its moment, moved it sooner).
 template <typename Voice>
 void expectAStallBeforeANoteAfterAWordSpaceMovesNothing() {
     server_takes::takeAgainWhenTheServerMissed({}, [] {
@@ -124,10 +124,12 @@ void expectAStallBeforeANoteAfterAWordSpaceMovesNothing() {
         ASSERT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
         MonitorRecording recording;
         ASSERT_TRUE(recording.start(3.0));
-        const auto stall = std::chrono::milliseconds(voice.leadTime() - 15);
         RealKeyingWindow w("E E", voice);
         // Yields after the blank's rest is handed over: the one after the rest, then the two at
-        // the next character's start, the last ones before its note.
+        // the next character's start, the last ones before its note. They come a lead before the
+        // rest's letter wait (the note goes over at once after them, watched through that wait).
+        ASSERT_LT(voice.withdrawBy(), voice.leadTime());
+        const auto stall = std::chrono::milliseconds(voice.leadTime() + w.values.timing.LetterWait - 15);
         int afterRest = 0;
         w.everyYield([&] {
             if (w.recorder.notes.size() == 2 && ++afterRest == 3) std::this_thread::sleep_for(stall);
