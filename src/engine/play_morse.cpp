@@ -50,10 +50,15 @@ QString lineFor(char32_t character, const std::string& code, const KeyingWindow&
     return {};
 }
 
+// A watch that ends this close to its character's moment shows the line at once, which spares
+// the player a wake-up of its own for it: less than a frame of a 60 Hz display early.
+constexpr platform::Millis kShowEarlyMs = 16;
+
 // Shown at the character's moment, once its first note is handed over and past taking back:
 // nothing yields after that watch, so the line shown is the character that sounds.
 void show(KeyingWindow& w, Timeline& timeline, const Decided& d, platform::Millis moment) {
-    timeline.idleUntil(moment);
+    if (static_cast<std::int32_t>(moment - w.clock().now()) > static_cast<std::int32_t>(kShowEarlyMs))
+        timeline.idleUntil(moment);
     if (w.outerHeight() - w.printY() < 3 * w.lineHeight()) w.clearPrint();
     if (const QString line = lineFor(d.character, d.code, w); !line.isNull()) w.printLine(line);
 }

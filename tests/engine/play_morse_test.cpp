@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,9 +236,14 @@ TEST(PlayMorseAhead, NotesAreHandedOverALeadEarlyStampedWithTheirOwnMoments) {
 
 TEST(PlayMorseAhead, EachCharacterIsShownAtItsOwnMomentNotTheLeadBefore) {
     // "~" has no code: it is shown where its letter wait begins, the next character's wait before.
-    for (const platform::Millis lead : {kLead, platform::Millis{0}}) {
+    // A voice that can take a note back until shortly before its moment: the line goes up when
+    // that watch ends (kTakeBack before), not a lead before.
+    struct Case { platform::Millis lead; std::optional<platform::Millis> takeBackBy; };
+    for (const Case c : {Case{kLead, {}}, Case{0, {}}, Case{kLead, 10}}) {
         Ahead w{"PARIS ~E"};
-        w.fakeVoice.lead = lead;
+        w.fakeVoice.lead = c.lead;
+        w.fakeVoice.takeBackBy = c.takeBackBy;
+        const platform::Millis lead = c.lead;
         engine::PlayMorse(w);
         const std::u32string text = U"PARIS ~E ";
         ASSERT_EQ(w.printedAt.size(), text.size());
@@ -245,9 +251,11 @@ TEST(PlayMorseAhead, EachCharacterIsShownAtItsOwnMomentNotTheLeadBefore) {
         for (std::size_t j = 0; j < text.size(); ++j) {
             const std::size_t elements = w.values.codeTable.lookup(text[j]).size();
             ASSERT_LT(first, w.fakeVoice.notes.size());
-            const platform::Millis moment =
-                elements > 0 ? w.fakeVoice.notes[first].at : w.fakeVoice.notes[first].at - w.values.timing.LetterWait;
-            EXPECT_EQ(w.printedAt[j], moment) << "line " << j << ", lead " << lead;
+            // The run's first note goes over at its moment, unwatched.
+            const platform::Millis early = j > 0 ? c.takeBackBy.value_or(0) : 0;
+            const platform::Millis moment = elements > 0 ? w.fakeVoice.notes[first].at - early
+                                                         : w.fakeVoice.notes[first].at - w.values.timing.LetterWait;
+            EXPECT_EQ(w.printedAt[j], moment) << "line " << j << ", lead " << lead << ", watched " << c.takeBackBy.has_value();
             first += elements;
         }
     }
@@ -412,9 +420,10 @@ TEST(PlayMorseWatch, AStopOrPauseInTheWatchTakesBackOnlyACharacterNotYetShown) {
 
 TEST(PlayMorseWatch, EachNoteIsHandedOverOnceTheOneBeforeIsPastTakingBack) {
     // A later note of a character goes as soon as the note before can no longer be taken back
-    // (the first of a character once it is shown, at its moment); a character's first note at
-    // the yield after the last element before, a lead before the letter wait. So each watch runs
-    // through the sound or the letter wait before its note. The rhythm is the one without a lead.
+    // (after the run's first note, which goes over at its moment, once that is shown); a
+    // character's first note at the yield after the last element before, a lead before the letter
+    // wait. So each watch runs through the sound or the letter wait before its note. The rhythm is
+    // the one without a lead.
     Watched w{"PARIS"};
     engine::PlayMorse(w);
     FakeKeyingWindow onTime{"PARIS"};
@@ -431,9 +440,9 @@ TEST(PlayMorseWatch, EachNoteIsHandedOverOnceTheOneBeforeIsPastTakingBack) {
     ASSERT_EQ(n.size(), firstOfACharacter.size());
     ASSERT_EQ(w.fakeVoice.handedAt.size(), n.size());
     for (std::size_t k = 1; k < n.size(); ++k) {
-        const platform::Millis expected = firstOfACharacter[k]       ? n[k].at - w.values.timing.LetterWait - kLead
-                                          : firstOfACharacter[k - 1] ? n[k - 1].at
-                                                                     : n[k - 1].at - kTakeBack;
+        const platform::Millis expected = firstOfACharacter[k] ? n[k].at - w.values.timing.LetterWait - kLead
+                                          : k == 1             ? n[0].at
+                                                               : n[k - 1].at - kTakeBack;
         EXPECT_EQ(w.fakeVoice.handedAt[k], expected) << "note " << k;
     }
 }
