@@ -65,8 +65,8 @@ void show(KeyingWindow& w, Timeline& timeline, const Decided& d, platform::Milli
 
 // A voice that can take a note back gets each one as soon as the one before it is final; its
 // watch then runs through the sound or the letter wait before it, and the player sleeps only
-// once an element.
-bool handsOnAtOnce(KeyingWindow& w) { return w.voice().withdrawBy() < w.voice().leadTime(); }
+// once an element. Only while the note would be watched: the run keeps the lead it started with.
+bool handsOnAtOnce(KeyingWindow& w, const Timeline& timeline) { return timeline.watches(w.voice().withdrawBy()); }
 
 enum class Outcome {
     Played,     // sounded and shown to its end, letter wait included
@@ -101,7 +101,7 @@ Outcome playCharacter(KeyingWindow& w, Timeline& timeline, std::size_t position)
         const auto wait = static_cast<platform::Millis>(element.wait);
         // After the last element the yield comes a lead before the letter wait, as without handing
         // on: a new speed handled there still sets that wait.
-        if (j + 1 < d.code.size() && handsOnAtOnce(w)) timeline.nextAt(start, wait);
+        if (j + 1 < d.code.size() && handsOnAtOnce(w, timeline)) timeline.nextAt(start, wait);
         else timeline.waitFrom(start, wait);
         w.yield();
         ++j;
@@ -109,7 +109,7 @@ Outcome playCharacter(KeyingWindow& w, Timeline& timeline, std::size_t position)
     const platform::Millis gap = timeline.begin();
     if (!shown) show(w, timeline, d, gap);  // a character without a code: only its letter wait
     const auto letterWait = static_cast<platform::Millis>(w.shared().timing.LetterWait);
-    if (handsOnAtOnce(w)) timeline.nextAt(gap, letterWait);
+    if (handsOnAtOnce(w, timeline)) timeline.nextAt(gap, letterWait);
     else timeline.waitFrom(gap, letterWait);
     return Outcome::Played;
 }

@@ -51,7 +51,7 @@ void Timeline::waitFrom(platform::Millis start, platform::Millis wait) {
 
 Timeline::Watch Timeline::changedBefore(KeyingWindow& w, platform::Millis moment, platform::Millis withdrawBy,
                                         const std::function<bool()>& changed) {
-    if (withdrawBy >= m_lead) return Watch::Kept;
+    if (!watches(withdrawBy)) return Watch::Kept;
     const platform::Millis until = moment - withdrawBy;
     m_watched = Watched{moment, until, m_soundBeforeLast};
     const auto outcome = [&] {

@@ -63,6 +63,9 @@ public:
     // note handed over at its moment, or to a voice that cannot take it back, is not watched.
     Watch changedBefore(KeyingWindow& w, platform::Millis moment, platform::Millis withdrawBy,
                         const std::function<bool()>& changed);
+    // Whether a note handed over early to a voice that can take it back until `withdrawBy` before
+    // its moment is watched.
+    bool watches(platform::Millis withdrawBy) const { return withdrawBy < m_lead; }
 
     // A run started in a yield of another one's watch goes first, as it would had the other run
     // not yet decided the note it watches: that note goes back while it can.
