@@ -54,8 +54,9 @@ QString lineFor(char32_t character, const std::string& code, const KeyingWindow&
 // the player a wake-up of its own for it: less than a frame of a 60 Hz display early.
 constexpr platform::Millis kShowEarlyMs = 16;
 
-// Shown at the character's moment, once its first note is handed over and past taking back:
-// nothing yields after that watch, so the line shown is the character that sounds.
+// Shown at the character's moment (or within kShowEarlyMs of it), once its first note is handed
+// over and past taking back: nothing yields after that watch, so the line shown is the character
+// that sounds.
 void show(KeyingWindow& w, Timeline& timeline, const Decided& d, platform::Millis moment) {
     if (static_cast<std::int32_t>(moment - w.clock().now()) > static_cast<std::int32_t>(kShowEarlyMs))
         timeline.idleUntil(moment);

@@ -19,8 +19,9 @@ namespace engine {
 // With such a voice each note goes over as soon as the one before is past taking back (a
 // character's first at the yield after the last element before, a lead before the letter wait),
 // so its watch runs through the sound or the letter wait before it, and the player sleeps once
-// an element rather than twice. The printing waits for the character's own moment, so that the
-// display keeps in step with the sound.
+// an element rather than twice. The printing waits for the character's own moment, or goes up
+// at the end of a watch less than a frame before it, so that the display keeps in step with the
+// sound.
 //
 // Playbacks nest only through the yields of the one UI thread, so the live timelines form a
 // stack: each one knows the run it was started from, whose last tone may still be sounding, and
