@@ -21,7 +21,7 @@
 #include "engine/settings.h"
 #include "filechooser/get_file_frm.h"
 #include "platform/event_pump.h"
-#include "platform/system_voice.h"
+#include "sound/system_voice.h"
 #include "platform/window_frame.h"
 #include "practice/clock_seeded_letters.h"
 #include "practice/get_guess_frm.h"
@@ -165,7 +165,7 @@ DittleyFrm::Platform DittleyFrm::systemPlatform() {
     static practice::ClockSeededLetters letters;
     Platform p;
     p.clock = &platform::systemClock();
-    p.voice = platform::makeSystemVoice(noSoundNote);
+    p.voice = sound::makeSystemVoice(noSoundNote);
     p.settings = &store;
     p.letters = &letters;
     p.endProgram = [] {
@@ -436,7 +436,7 @@ void DittleyFrm::SaveOptions() { engine::SaveOptions(*this); }
 // --- Help menu ---
 
 void DittleyFrm::Main_Help_Click() {
-    CMDialog1->setHelpCommand(platform::kHelpContents);
+    CMDialog1->setHelpCommand(shell::kHelpContents);
     CMDialog1->setAction(CommonDialog::kActionHelp);
 }
 
@@ -452,7 +452,7 @@ void DittleyFrm::QuitProgram() {
     if (m_quitting) return;
     m_quitting = true;
     voice().close();
-    CMDialog1->setHelpCommand(platform::kHelpQuit);
+    CMDialog1->setHelpCommand(shell::kHelpQuit);
     CMDialog1->setAction(CommonDialog::kActionHelp);
     SaveOptions();
     if (m_platform.endProgram) m_platform.endProgram();

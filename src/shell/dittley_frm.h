@@ -6,9 +6,9 @@
 
 #include "engine/options_window.h"
 #include "practice/main_window_port.h"
-#include "platform/help_viewer.h"
+#include "shell/help/help_viewer.h"
 #include "platform/settings_store.h"
-#include "platform/sound_voice.h"
+#include "sound/sound_voice.h"
 #include "widgets/centring.h"
 
 class QAction;
@@ -33,11 +33,11 @@ public:
     // What the window reaches the outside world through; tests pass fakes.
     struct Platform {
         platform::Clock* clock = nullptr;
-        std::unique_ptr<platform::SoundVoice> voice;
+        std::unique_ptr<sound::SoundVoice> voice;
         platform::SettingsStore* settings = nullptr;
         practice::LetterSource* letters = nullptr;
         std::function<void()> endProgram;  // ends the program at once
-        platform::HelpViewer* helpViewer = nullptr;  // null: the program's own viewer
+        shell::HelpViewer* helpViewer = nullptr;  // null: the program's own viewer
     };
     static Platform systemPlatform();
 
@@ -137,7 +137,7 @@ public:
     int lineHeight() const override;
     engine::SharedValues& shared() override { return m_values; }
     platform::Clock& clock() override { return *m_platform.clock; }
-    platform::SoundVoice& voice() override { return *m_platform.voice; }
+    sound::SoundVoice& voice() override { return *m_platform.voice; }
     void yield() override;
     void yieldUntilEvent() override;
     void yieldFor(platform::Millis timeout) override;

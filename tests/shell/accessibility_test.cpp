@@ -19,7 +19,7 @@
 
 #include "filechooser/get_file_frm.h"
 #include "filechooser/list_widgets.h"
-#include "platform/accessible_help.h"
+#include "shell/help/help_browser.h"
 #include "practice/get_guess_frm.h"
 #include "shell/accessible_surface.h"
 #include "shell/print_surface.h"
@@ -157,7 +157,7 @@ TEST(GetGuessFrm, IsNamedByItsPurposeAndItsEntryIsLabelledByThePrompt) {
 namespace {
 
 TEST(HelpBrowser, ReadsByLinesWithTheirEndsAndFollowsALinkWithTheCaret) {
-    platform::HelpBrowser page;
+    shell::HelpBrowser page;
     page.resize(400, 300);
     page.setHtml(QStringLiteral("<p><a href=\"#two\">Go to two</a></p><p>one</p>"
                                 "<p style=\"margin-top:600px\"><a name=\"two\"></a>two</p>"));

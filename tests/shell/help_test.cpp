@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
-#include "platform/help_viewer.h"
+#include "shell/help/help_viewer.h"
 #include "shell/help/common_dialog.h"
 #include "shell/help/help_file.h"
 #include "support/test_window.h"
@@ -101,13 +101,13 @@ protected:
     QTemporaryDir dir;
     QString path;
     QWidget owner;
-    platform::BrowserHelpViewer viewer;
+    shell::BrowserHelpViewer viewer;
     shell::CommonDialog dialog{&owner, &viewer};
 };
 
 TEST_F(Viewer, ContentsOpensAModelessViewerAtTheContents) {
     dialog.setHelpFile(path);
-    send(platform::kHelpContents);
+    send(shell::kHelpContents);
     ASSERT_NE(viewer.window(), nullptr);
     EXPECT_TRUE(viewer.window()->isVisible());
     EXPECT_TRUE(viewer.browser()->toPlainText().startsWith("Contents"));
@@ -118,36 +118,36 @@ TEST_F(Viewer, ContentsOpensAModelessViewerAtTheContents) {
 
 TEST_F(Viewer, SecondContentsReturnsToTheContentsInTheSameWindow) {
     dialog.setHelpFile(path);
-    send(platform::kHelpContents);
+    send(shell::kHelpContents);
     QWidget* first = viewer.window();
     viewer.browser()->scrollToAnchor("end");
     QTRY_VERIFY(scroll()->value() > 0);
-    send(platform::kHelpContents);
+    send(shell::kHelpContents);
     EXPECT_EQ(viewer.window(), first);
     EXPECT_EQ(scroll()->value(), 0);
 }
 
 TEST_F(Viewer, QuitClosesTheViewerAndIsHarmlessWhenNoneIsOpen) {
     dialog.setHelpFile(path);
-    send(platform::kHelpQuit);
+    send(shell::kHelpQuit);
     EXPECT_EQ(viewer.window(), nullptr);
-    send(platform::kHelpContents);
+    send(shell::kHelpContents);
     QPointer<QWidget> window = viewer.window();
-    send(platform::kHelpQuit);
+    send(shell::kHelpQuit);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(viewer.window(), nullptr);
 }
 
 TEST_F(Viewer, MissingFileGetsTheViewersOwnMessage) {
     dialog.setHelpFile(dir.filePath("nothing-here.html"));
-    send(platform::kHelpContents);
+    send(shell::kHelpContents);
     ASSERT_NE(viewer.window(), nullptr);
     const QString shown = viewer.browser()->toPlainText();
     EXPECT_TRUE(shown.contains("could not be opened")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("nothing-here.html"));
     // The file appearing later is shown at the next request.
     QFile::copy(path, dir.filePath("nothing-here.html"));
-    send(platform::kHelpContents);
+    send(shell::kHelpContents);
     EXPECT_TRUE(viewer.browser()->toPlainText().startsWith("Contents"));
 }
 
