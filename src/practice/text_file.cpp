@@ -6,9 +6,15 @@
 #include <cstring>
 #include <optional>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "engine/play_morse.h"
 #include "practice/play_control.h"
@@ -58,6 +64,7 @@ char32_t decodeAt(QByteArrayView bytes, qsizetype& i) {
     return code;
 }
 
+#ifndef _WIN32
 // Opens only a regular file. A FIFO would block the open until some writer came, and a device
 // such as /dev/zero would never end: both would freeze the program, so they are refused as
 // unreadable. The check is made on the opened file, so nothing can be swapped in after it.
@@ -80,6 +87,53 @@ bool openRegularFile(QFile& file, const QString& path, QString& reason) {
     }
     return true;
 }
+
+#else
+// As on Linux, only a regular file is opened: a device (NUL, CON, a serial port) or a pipe would
+// block or never end. A folder opens only with backup semantics, which tells it from a missing file.
+QString reasonOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return QString::fromLocal8Bit(std::strerror(EACCES));
+    default:
+        return qt_error_string(static_cast<int>(error));
+    }
+}
+
+bool openRegularFile(QFile& file, const QString& path, QString& reason) {
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    HANDLE handle = CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = reasonOf(GetLastError());
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool onDisk = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0;
+    if (!onDisk || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        reason = onDisk ? QString::fromLocal8Bit(std::strerror(EISDIR)) : kNotARegularFile;
+        CloseHandle(handle);
+        return false;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        CloseHandle(handle);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        reason = file.errorString();
+        _close(fd);
+        return false;
+    }
+    return true;
+}
+#endif
 
 // The start of the file that decides its text, or the reason it could not be read.
 std::optional<QByteArray> readFileStart(const QString& path, QString& reason) {

@@ -1,6 +1,5 @@
 #include "sound/portaudio_voice.h"
 
-#include <pa_linux_alsa.h>
 #include <portaudio.h>
 
 #include <algorithm>
@@ -11,13 +10,16 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "platform/realtime.h"
 #include "sound/dac_timeline.h"
 #include "sound/tone_synth.h"
 #include "sound/voice_parts.h"
 
 #if DITTLEY_HAVE_ALSA
 #include <alsa/asoundlib.h>
+#include <pa_linux_alsa.h>
 #endif
 #if DITTLEY_HAVE_JACK
 #include <jack/jack.h>
@@ -91,6 +93,26 @@ constexpr double kPeriodSeconds = 0.020;
 constexpr double kSchedulingMarginMs = 10.0;
 // How late the player may hand over a note and still have it sound on time.
 constexpr double kSlackMs = 8.0;
+#ifdef _WIN32
+constexpr int kCallbackPriority = 4;  // a priority number has a meaning only on Linux
+#endif
+
+// The devices to try, best first. On Windows the shared-mode WASAPI endpoint mixes with the
+// rest of the desktop's sound at the mixer's own rate; WinMM, which every Windows has, when it
+// cannot be opened. Elsewhere the library's default output (ALSA's default: the sound server's
+// plug-in, or the device).
+std::vector<PaDeviceIndex> outputCandidates() {
+    std::vector<PaDeviceIndex> devices;
+#ifdef _WIN32
+    for (const PaHostApiTypeId type : {paWASAPI, paMME}) {
+        const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(type);
+        const PaHostApiInfo* info = api >= 0 ? Pa_GetHostApiInfo(api) : nullptr;
+        if (info != nullptr && info->defaultOutputDevice != paNoDevice) devices.push_back(info->defaultOutputDevice);
+    }
+#endif
+    if (devices.empty() && Pa_GetDefaultOutputDevice() != paNoDevice) devices.push_back(Pa_GetDefaultOutputDevice());
+    return devices;
+}
 
 }  // namespace
 
@@ -109,6 +131,9 @@ struct PortAudioVoice::AudioSide : AudioShared {
     std::optional<DacTimeline> timeline;
     double maxLead = 0;       // seconds from a callback to its first sample's DAC time
     double bufferSeconds = 0;
+#ifdef _WIN32
+    bool realtimeAsked = false;
+#endif
 
     void run();
     int render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags);
@@ -147,9 +172,9 @@ void PortAudioVoice::AudioSide::run() {
         return;
     }
     PaStream* stream = nullptr;
-    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
-    if (info != nullptr && !closeRequested) {
+    for (const PaDeviceIndex device : outputCandidates()) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+        if (info == nullptr || closeRequested) break;
         PaStreamParameters params{};
         params.device = device;
         params.channelCount = 1;
@@ -162,13 +187,16 @@ void PortAudioVoice::AudioSide::run() {
         if (Pa_OpenStream(&stream, nullptr, &params, rate, static_cast<unsigned long>(std::lround(rate * kPeriodSeconds)), paNoFlag, callback, this) !=
             paNoError)
             stream = nullptr;
+#if DITTLEY_HAVE_ALSA
         // A real-time callback thread where the system allows it; without, it runs as it is.
         const PaHostApiInfo* api = stream != nullptr ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
         if (api != nullptr && api->type == paALSA) PaAlsa_EnableRealtimeScheduling(stream, 1);
+#endif
         if (stream != nullptr && Pa_StartStream(stream) != paNoError) {
             Pa_CloseStream(stream);
             stream = nullptr;
         }
+        if (stream != nullptr) break;
     }
     if (stream == nullptr) {
         Pa_Terminate();
@@ -194,6 +222,14 @@ void PortAudioVoice::AudioSide::run() {
 int PortAudioVoice::AudioSide::render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                                    PaStreamCallbackFlags flags) {
     Counters::add(counters.callbacks);
+#ifdef _WIN32
+    // The library's callback thread on Windows runs at normal priority (WinMM) or as MMCSS's
+    // plain "Audio" task (WASAPI): ask once for what sound programs' audio threads run as.
+    if (!realtimeAsked) {
+        realtimeAsked = true;
+        platform::makeThreadRealtime(kCallbackPriority);
+    }
+#endif
     if (flags & paOutputUnderflow) Counters::add(counters.underflows);
     ToneSynth& s = *synth;
     DacTimeline& tl = *timeline;

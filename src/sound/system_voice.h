@@ -3,10 +3,30 @@
 #include <memory>
 
 #include "sound/portaudio_voice.h"
-#include "sound/pulse_voice.h"
 #include "sound/sound_voice.h"
+#if DITTLEY_HAVE_PULSE
+#include "sound/pulse_voice.h"
+#endif
 
 namespace sound {
+
+#if DITTLEY_HAVE_PULSE
+using ServerVoice = PulseVoice;
+#else
+// Where no sound server speaks a protocol of its own to programs (Windows, whose mixer the
+// device voice reaches through WASAPI), the server is one that is never there: the voice plays
+// to the device from the start.
+class ServerVoice final : public SoundVoice {
+public:
+    bool open() override { return false; }
+    void setVoiceSound(int, std::uint32_t, int) override {}
+    void startSound(Millis) override {}
+    void close() override {}
+    bool failed() const { return true; }
+    bool everRan() const { return false; }
+    bool ready() const { return false; }
+};
+#endif
 
 // The voice the program uses: the sound server's own protocol when a server runs, which lets a
 // note sound some 25 ms after its click while 78 ms and more stay queued against stalls; PortAudio
@@ -39,7 +59,7 @@ public:
 private:
     void choose(double now);
     SoundVoice& current();
-    PulseVoice m_server;
+    ServerVoice m_server;
     PortAudioVoice m_device;
     std::function<void()> m_noSound;
     double m_lastNote = -1e9;  // steady seconds at which the last note was handed over

@@ -25,7 +25,12 @@ TEST_P(DesktopSession, AMissingDisplayIsToldUnlessAPlatformWasChosen) {
         const auto it = env.find(name);
         return it == env.end() ? nullptr : it->second.c_str();
     });
-    if (GetParam().needsDesktop) {
+#ifdef _WIN32
+    const bool needsDesktop = false;  // a Windows session always has its desktop
+#else
+    const bool needsDesktop = GetParam().needsDesktop;
+#endif
+    if (needsDesktop) {
         EXPECT_NE(message.find("Dittley needs a desktop session"), std::string::npos) << message;
         EXPECT_NE(message.find("neither DISPLAY nor WAYLAND_DISPLAY is set"), std::string::npos) << message;
         EXPECT_EQ(message.back(), '\n');

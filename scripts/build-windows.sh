@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Builds Dittley for 64-bit Windows on Debian 12 or 13 and makes its installer,
+# build/windows/dittley-<version>-setup.exe, from Debian packages and Debian's own source packages
+# only: MinGW-w64 cross-compiles Qt's qtbase (once: build/windows/qt is kept for the next run),
+# PortAudio (static, WASAPI and WinMM) and Dittley, and NSIS packs the installer.
+#   bash scripts/build-windows.sh [--tests]
+# --tests also cross-builds GoogleTest and the unit tests (build/windows/dittley), which
+# scripts/test-windows.sh runs under Wine. Prints the time of each stage.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+win=$root/build/windows
+jobs=${DITTLEY_WINDOWS_JOBS:-$(nproc)}
+with_tests=OFF
+[ "${1:-}" = --tests ] && with_tests=ON
+mkdir -p "$win/logs" "$win/src"
+
+stage_started=0
+begin() { stage_started=$(date +%s); echo "== $1" >&2; }
+took() { echo "   $1: $(($(date +%s) - stage_started)) s" >&2; }
+# A step's output goes to its log; on failure its end is shown.
+logged() {  # <log name> <command...>
+  local log=$win/logs/$1.log; shift
+  "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; echo "failed; the whole log: $log" >&2; exit 1; }
+}
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+
+# --- Debian packages, and the source packages' line -------------------------------------------
+begin "Debian packages"
+bash scripts/install-deps.sh --run
+packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine nsis dpkg-dev make xz-utils)
+[ "$with_tests" = ON ] && packages+=(libgtest-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+need_sources=""
+ls -d "$win"/src/qt6-base-*/ "$win"/src/portaudio19-*/ >/dev/null 2>&1 || need_sources=1
+if [ -n "$need_sources" ] && ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  # The source packages of the release this machine runs, from Debian's own mirror.
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$codename" "$codename" | $SUDO tee /etc/apt/sources.list.d/dittley-deb-src.sources >/dev/null
+  missing+=(apt-update)
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  real=()
+  for p in "${missing[@]}"; do [ "$p" != apt-update ] && real+=("$p"); done
+  [ ${#real[@]} -gt 0 ] && $SUDO apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 "${real[@]}"
+fi
+if [ -n "$need_sources" ]; then
+  # The same versions as this release's own Qt, whose tools the cross build uses.
+  (cd "$win/src" && logged apt-source apt-get source qt6-base portaudio19)
+fi
+qt_src=$(ls -d "$win"/src/qt6-base-*/ | head -1)
+pa_src=$(ls -d "$win"/src/portaudio19-*/ | head -1)
+took packages
+
+# --- Qt's qtbase, once -----------------------------------------------------------------------
+# The host's Qt tools (moc, rcc, uic) of the same version build the Windows libraries. Debian's
+# tarball has no wintab (hence no tablet events); the libraries Dittley does not use are left out,
+# and the third-party ones are Qt's bundled copies, as Windows has none of its own.
+if [ ! -f "$win/qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+  begin "Qt for Windows (configure)"
+  rm -rf "$win/qt-build"
+  logged qt-configure cmake -S "$qt_src" -B "$win/qt-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$win/qt" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DINPUT_opengl=no -DFEATURE_tabletevent=OFF -DFEATURE_icu=OFF -DFEATURE_network=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_pkg_config=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
+    -DFEATURE_system_doubleconversion=OFF
+  took "Qt configure"
+  begin "Qt for Windows (build and install, $jobs jobs)"
+  logged qt-build cmake --build "$win/qt-build" -j "$jobs"
+  logged qt-install cmake --install "$win/qt-build"
+  rm -rf "$win/qt-build"  # 1.5 GB of objects; the installed 84 MB are what is kept
+  took "Qt build"
+fi
+
+# --- PortAudio, static, with WASAPI and WinMM -----------------------------------------------
+if [ ! -f "$win/portaudio/lib/libportaudio.a" ]; then
+  begin "PortAudio for Windows"
+  rm -rf "$win/pa-build" && cp -a "$pa_src" "$win/pa-build"
+  # Its WASAPI code includes MinGW-w64's headers only for Microsoft's compiler, by names that
+  # differ in case on a case-sensitive file system, and brings an old copy of them of its own.
+  sed -i -e 's/#if defined(_MSC_VER) && (_MSC_VER >= 1400)/#if (defined(_MSC_VER) \&\& (_MSC_VER >= 1400)) || defined(__MINGW64_VERSION_MAJOR)/' \
+    -e 's/#include <Avrt.h>/#include <avrt.h>/' -e 's/#include <Audioclient.h>/#include <audioclient.h>/' \
+    -e 's/#include <functiondiscoverykeys.h>/#include <functiondiscoverykeys_devpkey.h>/' \
+    "$win/pa-build/src/hostapi/wasapi/pa_win_wasapi.c"
+  sed -i 's|-I\\$(top_srcdir)/src/hostapi/wasapi/mingw-include ||' "$win/pa-build/configure"
+  (cd "$win/pa-build" &&
+    logged pa-configure ./configure --host=x86_64-w64-mingw32 --with-winapi=wmme,wasapi --enable-static \
+      --disable-shared --prefix="$win/portaudio" CC=x86_64-w64-mingw32-gcc-posix &&
+    logged pa-build make -j "$jobs" && logged pa-install make install)
+  rm -rf "$win/pa-build"
+  took PortAudio
+fi
+
+prefix="$win/qt;$win/portaudio"
+if [ "$with_tests" = ON ] && [ ! -f "$win/gtest/lib/libgtest.a" ]; then
+  begin "GoogleTest for Windows"
+  logged gtest-configure cmake -S /usr/src/googletest -B "$win/gtest-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$win/gtest" -DBUILD_GMOCK=OFF
+  logged gtest-build cmake --build "$win/gtest-build" -j "$jobs"
+  logged gtest-install cmake --install "$win/gtest-build"
+  rm -rf "$win/gtest-build"
+  took GoogleTest
+fi
+[ "$with_tests" = ON ] && prefix+=";$win/gtest"
+
+# --- Dittley -----------------------------------------------------------------------------------
+# The tests run under wine64 (CTest and their discovery alike), in a Wine prefix of the build's
+# own, finding Qt's and the compiler's DLLs through WINEPATH (Z: is the Linux root).
+cat >"$win/wine-run.sh" <<EOF
+#!/usr/bin/env bash
+# Made by scripts/build-windows.sh: runs a cross-built program under wine64.
+export WINEPREFIX=\${WINEPREFIX:-$win/wine-tests}
+export WINEDEBUG=\${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=\${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEPATH='Z:${win//\//\\}\\qt\\bin;Z:\\usr\\lib\\gcc\\x86_64-w64-mingw32\\12-posix;Z:\\usr\\x86_64-w64-mingw32\\lib'
+exec /usr/lib/wine/wine64 "\$@"
+EOF
+chmod +x "$win/wine-run.sh"
+begin "Dittley for Windows ($jobs jobs)"
+logged dittley-configure cmake -S . -B "$win/dittley" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DDITTLEY_WERROR=ON -DDITTLEY_TESTS=$with_tests \
+  "-DDITTLEY_WINDOWS_PREFIX=$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$win/wine-run.sh"
+if [ "$with_tests" = ON ]; then
+  logged dittley-build cmake --build "$win/dittley" -j "$jobs"
+else
+  logged dittley-build cmake --build "$win/dittley" -j "$jobs" --target dittley
+fi
+took Dittley
+
+# --- The installer -----------------------------------------------------------------------------
+begin "Installer"
+version=$(sed -n 's/^project(Dittley VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+stage=$win/stage
+rm -rf "$stage" && mkdir -p "$stage/platforms" "$stage/styles"
+cp "$win/dittley/Dittley.exe" "$win/dittley/Dittleyhelp.html" "$stage/"
+cp "$win/qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$win/qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"  # the Windows look
+x86_64-w64-mingw32-strip "$stage/Dittley.exe"
+# Every DLL the program and its plug-ins import, found among Qt's and the compiler's, and theirs.
+dll_dirs=("$win/qt/bin" /usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib)
+queue=("$stage/Dittley.exe" "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll")
+while [ ${#queue[@]} -gt 0 ]; do
+  file=${queue[0]}; queue=("${queue[@]:1}")
+  for dll in $(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+    [ -e "$stage/$dll" ] && continue
+    for d in "${dll_dirs[@]}"; do
+      if [ -f "$d/$dll" ]; then cp "$d/$dll" "$stage/"; queue+=("$stage/$dll"); break; fi
+    done
+  done
+done
+# The lists of what is installed and what the uninstaller removes: exactly the staged files.
+files=$win/install-files.nsh remove=$win/remove-files.nsh
+: >"$files"; : >"$remove"
+(cd "$stage" && find . -type d | sort) | while read -r d; do
+  rel=${d#./}; [ "$d" = . ] && rel=""
+  echo "SetOutPath \"\$INSTDIR${rel:+\\${rel//\//\\}}\"" >>"$files"
+  (cd "$stage/$d" && find . -maxdepth 1 -type f | sort) | while read -r f; do
+    echo "File \"$stage/${rel:+$rel/}${f#./}\"" >>"$files"
+    echo "Delete \"\$INSTDIR${rel:+\\${rel//\//\\}}\\${f#./}\"" >>"$remove"
+  done
+done
+(cd "$stage" && find . -mindepth 1 -type d | sort -r) | while read -r d; do
+  rel=${d#./}; echo "RMDir \"\$INSTDIR\\${rel//\//\\}\"" >>"$remove"
+done
+setup=$win/dittley-$version-setup.exe
+logged nsis makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DFILES="$files" -DREMOVE="$remove" \
+  -DICON="$root/packaging/windows/dittley.ico" -DOUTFILE="$setup" packaging/windows/dittley.nsi
+took installer
+ls -l "$setup"
