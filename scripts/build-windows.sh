@@ -132,8 +132,10 @@ exec /usr/lib/wine/wine64 "\$@"
 EOF
 chmod +x "$win/wine-run.sh"
 begin "Dittley for Windows ($jobs jobs)"
+# -O2, as Debian builds its packages: at -O3 GCC 12 warns falsely of overlapping copies inside
+# std::u32string (-Wrestrict), which -Werror would make an error.
 logged dittley-configure cmake -S . -B "$win/dittley" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DDITTLEY_WERROR=ON -DDITTLEY_TESTS=$with_tests \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DDITTLEY_WERROR=ON -DDITTLEY_TESTS=$with_tests \
   "-DDITTLEY_WINDOWS_PREFIX=$prefix" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$win/wine-run.sh"
 if [ "$with_tests" = ON ]; then

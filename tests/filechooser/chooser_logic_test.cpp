@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <optional>
 
@@ -389,6 +391,7 @@ TEST_F(ChooserTest, OpenFolderRemovedUnderTheDialogBeepsOnceAndStaysUsable) {
     EXPECT_EQ(c.beep.beeps, 2);
 }
 
+#ifndef _WIN32  // Windows' folder permissions are access lists, which Qt's permission bits do not set
 TEST_F(ChooserTest, FolderWithoutPermissionBeepsOnceAndStaysUsable) {
     QDir(root).mkdir("locked");
     ASSERT_TRUE(QFile::setPermissions(at("locked"), QFileDevice::Permissions{}));
@@ -416,6 +419,7 @@ TEST_F(ChooserTest, FolderWithoutPermissionBeepsOnceAndStaysUsable) {
         ::testing::ExitedWithCode(0), "");
     QFile::setPermissions(at("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
+#endif
 
 TEST_F(ChooserTest, AFourThousandCharacterPathBeepsOnceAndStaysUsable) {
     QString longPath = root;

@@ -8,8 +8,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "engine/settings.h"
 #include "platform/settings_store.h"
@@ -101,7 +103,9 @@ TEST_F(SettingsStore, WhatIsNoPlainFileGivesTheDefaultsAndStaysAsItWas) {
     }
     const std::function<void()> makers[] = {
         [&] { ASSERT_TRUE(QDir().mkpath(file)); },                                       // a folder
+#ifndef _WIN32
         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); },     // a FIFO
+#endif
         [&] { ASSERT_TRUE(QFile::link(file, file)); },                                  // a link to itself
         [&] { ASSERT_TRUE(QFile::link(folder + "/elsewhere.ini", file)); },             // a dangling link
     };
@@ -120,6 +124,7 @@ TEST_F(SettingsStore, WhatIsNoPlainFileGivesTheDefaultsAndStaysAsItWas) {
     }
 }
 
+#ifndef _WIN32  // Linux's permission bits and users; Windows' access lists are not these
 // Read-only places, as a user who is not root sees them (root may write anywhere). The checks
 // run in a child that drops to "nobody" when the tests run as root.
 void asAnOrdinaryUser(const std::function<void()>& checks) {
@@ -177,5 +182,7 @@ TEST_F(SettingsStore, AReadOnlyFileOrFolderIsReadAndKeptWithoutAComplaint) {
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(".lock"), QStringList()) << c.what;
     }
 }
+
+#endif
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 #include <string>
 #include <string_view>
+#include <vector>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "engine/play_morse.h"
 #include "practice/text_file.h"
@@ -268,16 +271,19 @@ TEST_F(TextFile, AFileThatCannotBeReadIsReportedAndKeepsTheText) {
 
     // Neither a FIFO nor a device may be opened for reading: the first would wait for a writer
     // forever, the second never ends.
-    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-
     struct Case { QString path; QString reason; };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {removed, QStringLiteral("No such file")},
         {folder, QStringLiteral("directory")},
-        {fifo, QStringLiteral("Not a regular file")},
-        {QStringLiteral("/dev/zero"), QStringLiteral("Not a regular file")},
     };
+#ifdef _WIN32
+    cases.push_back({QStringLiteral("NUL"), QStringLiteral("Not a regular file")});  // Windows' null device
+#else
+    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    cases.push_back({fifo, QStringLiteral("Not a regular file")});
+    cases.push_back({QStringLiteral("/dev/zero"), QStringLiteral("Not a regular file")});
+#endif
     for (const auto& c : cases) {
         w.fileErrors.clear();
         w.status = practice::kFinishedPlayingTextFile;

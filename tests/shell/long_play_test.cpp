@@ -9,7 +9,13 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "engine/play_morse.h"
 #include "filechooser/get_file_frm.h"
@@ -23,9 +29,16 @@ namespace {
 
 // Resident size of this process, in kilobytes.
 long residentKb() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return static_cast<long>(counters.WorkingSetSize / 1024);
+#else
     long pages = 0, resident = 0;
     std::ifstream("/proc/self/statm") >> pages >> resident;
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+#endif
 }
 
 // Hours of use in fake time: a file that fills the whole buffer, played at 20 wpm from its first

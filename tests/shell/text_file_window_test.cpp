@@ -9,8 +9,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 #include <QTimer>
+#include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "filechooser/get_file_frm.h"
 #include "support/chooser_answer.h"
@@ -110,19 +113,22 @@ TEST(TextFileWindow, WhatCannotBeReadIsReportedAndNothingWaits) {
     QTemporaryDir dir;
     const QString kept = dir.filePath(QStringLiteral("kept.txt"));
     const QString removed = dir.filePath(QStringLiteral("removed.txt"));
-    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const QString& path : {kept, removed}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("KEPT\n");
     }
     struct Case { QString path; bool removeAfterOk; QString reason; };
-    const Case cases[] = {
-        {fifo, false, QStringLiteral("Not a regular file")},
-        {QStringLiteral("/dev/zero"), false, QStringLiteral("Not a regular file")},
-        {removed, true, QStringLiteral("No such file")},
-    };
+    std::vector<Case> cases;
+#ifdef _WIN32
+    cases.push_back({QStringLiteral("NUL"), false, QStringLiteral("Not a regular file")});
+#else
+    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    cases.push_back({fifo, false, QStringLiteral("Not a regular file")});
+    cases.push_back({QStringLiteral("/dev/zero"), false, QStringLiteral("Not a regular file")});
+#endif
+    cases.push_back({removed, true, QStringLiteral("No such file")});
     fakes::TestWindow t;
     QString typed = kept;
     bool removeAfterOk = false;

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(PortAudioVoiceWithoutServer, EveryCallIsSilentQuickAndPrintsNothing) {
-    setenv("PULSE_SERVER", "unix:/nonexistent/dittley-test/native", 1);
+    qputenv("PULSE_SERVER", "unix:/nonexistent/dittley-test/native");
     CapturedOutput output;
     const double t0 = steadyNow();
     sound::PortAudioVoice voice;
