@@ -120,7 +120,8 @@ fi
 
 # --- Dittley -----------------------------------------------------------------------------------
 # The tests run under wine64 (CTest and their discovery alike), in a Wine prefix of the build's
-# own, finding Qt's and the compiler's DLLs through WINEPATH (Z: is the Linux root).
+# own (scripts/test-windows.sh makes it), finding Qt's and the compiler's DLLs through WINEPATH
+# (Z: is the Linux root).
 cat >"$win/wine-run.sh" <<EOF
 #!/usr/bin/env bash
 # Made by scripts/build-windows.sh: runs a cross-built program under wine64.

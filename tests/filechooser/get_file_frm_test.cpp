@@ -216,6 +216,9 @@ TEST_F(ChooseFileTest, EnterOnAFolderEntryOpensItAndTheDialogStaysOpen) {
 }
 
 TEST_F(ChooseFileTest, AFolderNamedLikeMarkupIsShownAndMeasuredAsItIs) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows allows no < or > in a folder's name";
+#endif
     ASSERT_TRUE(QDir(root).mkdir("<u>x"));
     const QString result = use([&](GetFileFrm& d) {
         typeInto(d, "<u>x");

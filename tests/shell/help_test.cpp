@@ -27,7 +27,8 @@ TEST(HelpFilePath, OneSeparatorBeforeTheFileName) {
         {"/opt/dittley", "/opt/dittley/Dittleyhelp.html"},
         {"/opt/dittley/", "/opt/dittley/Dittleyhelp.html"},
     };
-    for (const auto& [folder, path] : cases) EXPECT_EQ(shell::composeHelpFilePath(folder), path) << folder;
+    for (const auto& [folder, path] : cases)
+        EXPECT_EQ(QDir::fromNativeSeparators(shell::composeHelpFilePath(folder)), path) << folder;
 }
 
 // A build tree has the help beside the program; an installation under any prefix has it in
@@ -54,9 +55,9 @@ TEST(HelpFileLookup, BesideTheProgramThenTheInstalledDataFolder) {
         QStringList asked;
         const QString found = shell::locateHelpFile(c.program, "../share/dittley", [&](const QString& path) {
             asked << path;
-            return c.files.contains(path);
+            return c.files.contains(QDir::fromNativeSeparators(path));
         });
-        EXPECT_EQ(found, c.found) << c.program << " with " << c.files.join(", ").toStdString();
+        EXPECT_EQ(QDir::fromNativeSeparators(found), c.found) << c.program << " with " << c.files.join(", ").toStdString();
         ASSERT_FALSE(asked.isEmpty());
         EXPECT_EQ(asked.first(), shell::composeHelpFilePath(c.program)) << "beside the program is asked first";
     }
@@ -73,10 +74,10 @@ TEST(HelpFileLookup, FindsTheFileInAnInstalledTree) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     const auto isFile = [](const QString& p) { return QFileInfo(p).isFile(); };
-    EXPECT_EQ(shell::locateHelpFile(root.filePath("usr/bin"), "../share/dittley", isFile), help);
+    EXPECT_EQ(shell::locateHelpFile(root.filePath("usr/bin"), "../share/dittley", isFile), QDir::toNativeSeparators(help));
     // A folder of that name beside the program is not a help file.
     ASSERT_TRUE(QDir(root.path()).mkpath("usr/bin/Dittleyhelp.html"));
-    EXPECT_EQ(shell::locateHelpFile(root.filePath("usr/bin"), "../share/dittley", isFile), help);
+    EXPECT_EQ(shell::locateHelpFile(root.filePath("usr/bin"), "../share/dittley", isFile), QDir::toNativeSeparators(help));
 }
 
 // A help file long enough to scroll, with its contents at the top.

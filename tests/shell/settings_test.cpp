@@ -119,7 +119,7 @@ TEST(Settings, TheIniFileHoldsPlainTextUnderTheApplicationsFolder) {
     store.write("Dittley", "Code", "1", "OFF");
     QFile file(dir.filePath("Dittley/Dittley.ini"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(file.readAll()).remove(QLatin1Char('\r'));  // Windows ends lines with CR LF
     EXPECT_TRUE(text.contains("[Speed]\n1=33")) << text.toStdString();
     EXPECT_TRUE(text.contains("[Code]\n1=OFF")) << text.toStdString();
     EXPECT_EQ(store.read("Dittley", "Speed", "1", "19"), "33");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ TEST(TextFileWindow, LoadFileThroughTheChooserShowsThePreparedText) {
     EXPECT_EQ(caption, "select a text file");
     EXPECT_EQ(t->shared().FileText, U"  AB\r\n  C\r\n");
     EXPECT_EQ(t->Text3->toPlainText(), "  AB\n  C\n");
-    EXPECT_EQ(t->FilePath->text(), path);
+    EXPECT_EQ(t->FilePath->text(), QDir::toNativeSeparators(path));
     EXPECT_EQ(t->FileStatus->text(), "Not playing");
     EXPECT_EQ(t->ViewTextFile->text(), "&Hide File");
 
@@ -76,6 +77,9 @@ TEST(TextFileWindow, AFileWithUnixLineEndsShowsItsLinesIndented) {
 
 // Names and typed text are shown as they are: "<u>x.txt" is not "x.txt" underlined.
 TEST(TextFileWindow, NamesAndTypedTextLookingLikeMarkupAreShownAsTheyAre) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows allows no < or > in a file's name";
+#endif
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("<u>x.txt"));
     {

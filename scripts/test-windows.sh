@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The Windows stage of the test command: cross-builds Dittley, its unit tests and its installer
+# (scripts/build-windows.sh --tests; the cross Qt is built once and kept), runs the unit tests
+# under wine64 through CTest in a fresh Wine prefix of their own, then the installed program's
+# end-to-end check (tests/windows/installed_e2e.sh). Prints the time of each stage. Leaves no
+# Wine server, X server or sound server running.
+#   bash scripts/test-windows.sh            (scripts/test.sh calls windows_stage from it)
+set -euo pipefail
+
+windows_stage() {
+  local root win prefix started status=0
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  win=$root/build/windows
+  started=$(date +%s)
+  bash "$root/scripts/build-windows.sh" --tests
+
+  # A prefix made afresh for every run, so that no earlier run's settings or files leak in:
+  # a short temporary folder (the chooser's tests show it whole in a label), and the fonts Qt's
+  # offscreen platform reads (Wine passes no QT_ variable of the environment on to Windows).
+  prefix=$win/wine-tests
+  rm -rf "$prefix"
+  local step
+  step=$(date +%s)
+  WINEPREFIX=$prefix "$win/wine-run.sh" wineboot -i >/dev/null 2>&1
+  local reg=(WINEPREFIX="$prefix" "$win/wine-run.sh" reg add 'HKCU\Environment' /f /v)
+  env "${reg[@]}" TEMP /d 'C:\tmp' >/dev/null 2>&1
+  env "${reg[@]}" TMP /d 'C:\tmp' >/dev/null 2>&1
+  env "${reg[@]}" QT_QPA_FONTDIR /d 'Z:\usr\share\fonts\truetype\liberation' >/dev/null 2>&1
+  mkdir -p "$prefix/drive_c/tmp"
+  echo "   Wine prefix: $(($(date +%s) - step)) s" >&2
+
+  step=$(date +%s)
+  WINEPREFIX=$prefix ctest --test-dir "$win/dittley" --output-on-failure -j "${DITTLEY_WINDOWS_JOBS:-$(nproc)}" \
+    --timeout 180 || status=$?
+  echo "   unit tests under Wine: $(($(date +%s) - step)) s" >&2
+  WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+
+  if [ "$status" -eq 0 ] && [ -f "$root/tests/windows/installed_e2e.sh" ]; then
+    step=$(date +%s)
+    bash "$root/tests/windows/installed_e2e.sh" "$win/dittley-$(sed -n 's/^project(Dittley VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")-setup.exe" || status=$?
+    echo "   installed program under Wine: $(($(date +%s) - step)) s" >&2
+  fi
+  echo "   Windows stage: $(($(date +%s) - started)) s" >&2
+  return "$status"
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  windows_stage
+fi
