@@ -124,9 +124,7 @@ TEST(TextFileWindow, WhatCannotBeReadIsReportedAndNothingWaits) {
     }
     struct Case { QString path; bool removeAfterOk; QString reason; };
     std::vector<Case> cases;
-#ifdef _WIN32
-    cases.push_back({QStringLiteral("NUL"), false, QStringLiteral("Not a regular file")});
-#else
+#ifndef _WIN32  // Windows' devices are no names in a folder the chooser could accept
     const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     cases.push_back({fifo, false, QStringLiteral("Not a regular file")});
