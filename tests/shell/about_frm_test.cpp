@@ -8,6 +8,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <QFile>
+#include <QTemporaryDir>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "shell/about_frm.h"
 #include "shell/face_animation.h"
@@ -81,6 +87,31 @@ TEST(AboutFrm, CaptionsAndTextsFromTheVersionInformation) {
     EXPECT_EQ(about.size(), QSize(388, 378));
     EXPECT_FALSE(about.IconImage->pixmap().isNull());  // the main window's icon
 }
+
+#ifdef _WIN32
+// On Windows the windows show what the program file's version resource says.
+TEST(VersionResource, TheProgramFileCarriesWhatTheWindowsShow) {
+    wchar_t program[1024];
+    const DWORD n = GetModuleFileNameW(nullptr, program, 1024);
+    ASSERT_GT(n, 0u);
+    const auto read = shell::readVersionResource(QString::fromWCharArray(program, n));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->productName, "Dittley");
+    EXPECT_EQ(read->comments, "Practice Morse Code Oscillator");
+    EXPECT_TRUE(read->copyright.startsWith(QStringLiteral("Copyright \u00A9 "))) << read->copyright.toStdString();
+    EXPECT_EQ(read->major, 2);
+    EXPECT_EQ(read->minor, 0);
+    EXPECT_EQ(read->revision, 11);
+    EXPECT_EQ(shell::versionInfo().copyright, read->copyright);
+
+    QTemporaryDir dir;
+    QFile plain(dir.filePath(QStringLiteral("plain.txt")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("no resource");
+    plain.close();
+    EXPECT_FALSE(shell::readVersionResource(plain.fileName()).has_value());
+}
+#endif
 
 TEST(AboutFrm, TextsCentredWithTheirFinalWidthsAndFacesStacked) {
     TestWindow t;
