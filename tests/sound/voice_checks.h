@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "analysis.h"
+#include "heard.h"
 #include "monitor_recording.h"
 #include "sound/voice_parts.h"
 #include "real_keying_window.h"
@@ -21,24 +22,7 @@
 
 namespace voice_checks {
 
-constexpr double kRate = 48000;
-constexpr double kEdgeMs = 2.95;  // 10-90 % of the 5 ms raised-cosine edge
 constexpr double kLengthToleranceMs = 0.1;
-
-struct Heard {
-    std::vector<bench::Tone> tones;
-    bench::FrequencyFit frequency;
-};
-
-inline Heard listen(const std::vector<float>& samples) {
-    const auto z = bench::analyticSignal(samples);
-    const auto env = bench::magnitude(z);
-    Heard h;
-    if (std::all_of(env.begin(), env.end(), [](double v) { return v < 1e-4; })) return h;  // nothing heard
-    h.tones = bench::findTones(env, bench::plateauLevel(env));
-    h.frequency = bench::fitFrequency(z, h.tones, kRate);
-    return h;
-}
 
 struct Take {
     Heard heard;
