@@ -23,6 +23,10 @@ void describeMainWindow(DittleyFrm& w) {
     w.Label4->setBuddy(w.FileStatus);
     w.LoadLabel->setBuddy(w.FilePath);
     w.Label5->setBuddy(w.Text3);
+    // The verdict is the Self Test's value. A reader says every loose caption of a panel that
+    // the focus comes into: back in the panel from the answer, it said the verdict there and
+    // then again as the window's announcement of it.
+    w.Label1->setBuddy(w.Eval);
 
     new widgets::OptionGroupTabbing({w.Optionwpm[1], w.Optionwpm[2], w.Optionwpm[3], w.Optionwpm[4]});
     new widgets::OptionGroupTabbing({w.Option333Hz, w.Option667Hz, w.Option1000Hz});

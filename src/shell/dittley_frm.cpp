@@ -572,6 +572,7 @@ void DittleyFrm::setEvalVisible(bool visible) {
     // The verdict is spoken where the user is; the focus stays in place for the next question.
     if (visible) accessible::announce(*surface, Eval->text());
 }
+void DittleyFrm::announce(const QString& message) { accessible::announce(*surface, message); }
 QString DittleyFrm::messageText() const { return withCrLf(TxtMessage->toPlainText()); }
 QString DittleyFrm::filePath() const { return FilePath->text(); }
 void DittleyFrm::setFilePath(const QString& caption) {

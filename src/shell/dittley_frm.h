@@ -150,6 +150,7 @@ public:
     void requestPause() override;
     void withdrawPause() override;
     void requestStop() override;
+    void announce(const QString& message) override;
     QString messageText() const override;
     QString filePath() const override;
     void setFilePath(const QString& caption) override;

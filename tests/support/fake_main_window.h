@@ -46,6 +46,7 @@ public:
     std::deque<QString> chosenFiles;
     QStringList chooserCaptions;
     QStringList fileErrors;
+    QStringList announced;
 
     QString evalCaption() const override { return eval; }
     void setEvalCaption(const QString& c) override { eval = c; }
@@ -64,6 +65,7 @@ public:
         cont = false;
         pause = false;
     }
+    void announce(const QString& m) override { announced << m; }
     QString messageText() const override { return message; }
     QString filePath() const override { return path; }
     void setFilePath(const QString& c) override { path = c; }
