@@ -3,9 +3,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
+#include "shell/accessible_surface.h"
 #include "shell/dittley_frm.h"
+#include "shell/print_surface.h"
 #include "widgets/accessible_group.h"
 
 namespace shell::accessible {
@@ -27,6 +30,9 @@ void describeMainWindow(DittleyFrm& w) {
     // the focus comes into: back in the panel from the answer, it said the verdict there and
     // then again as the window's announcement of it.
     w.Label1->setBuddy(w.Eval);
+
+    // While a screen reader listens, Tab comes from the message box to the lines a play printed.
+    w.surface->page()->joinTabOrder(w.TxtMessage, w.Playit);
 
     new widgets::OptionGroupTabbing({w.Optionwpm[1], w.Optionwpm[2], w.Optionwpm[3], w.Optionwpm[4]});
     new widgets::OptionGroupTabbing({w.Option333Hz, w.Option667Hz, w.Option1000Hz});
