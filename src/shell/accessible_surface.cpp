@@ -227,7 +227,9 @@ private:
 
 PrintedPage::PrintedPage(PrintSurface* surface) : QWidget(surface), m_surface(surface) {
     setObjectName(QStringLiteral("PrintedPage"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Its place is the lines' (the accessible rectangle); the widget itself has no size, so that
+    // it takes no click and nothing is laid out or painted again for it as the lines grow.
+    setGeometry(QRect());
     accessibilityActiveChanged(QAccessible::isActive());
     QAccessible::installActivationObserver(this);
 }
@@ -251,8 +253,8 @@ void PrintedPage::joinTabOrder(QWidget* before, QWidget* after) {
 
 int PrintedPage::lastCaret() const {
     // The end of the last line, before its line end.
-    const int count = static_cast<int>(printedText(*m_surface).size());
-    return std::max(0, count - 1);
+    const QStringList& lines = m_surface->lines();
+    return std::max(0, lineStart(lines, static_cast<int>(lines.size())) - 1);
 }
 
 void PrintedPage::setCaret(int offset) {
@@ -265,7 +267,6 @@ void PrintedPage::setCaret(int offset) {
 }
 
 void PrintedPage::followPrint() {
-    setGeometry(m_surface->printedRect());
     if (m_surface->lines().isEmpty()) m_caret = 0;
     m_caret = std::min(m_caret, lastCaret());
 }

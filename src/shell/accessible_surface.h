@@ -17,7 +17,7 @@ namespace accessible {
 
 inline const QString kPrintedTextName = QStringLiteral("Printed letters and codes");
 
-// The printed lines as a widget of their own, lying over them: their accessible text, and, while
+// The printed lines as a widget of their own: their accessible text, and, while
 // a screen reader listens, a stop of the Tab order, where the arrow keys move a caret by lines and
 // characters so that the reader says each line. It draws nothing and takes no mouse input; with no
 // reader listening it is hidden and takes no focus, so the Tab order is the designed one.
@@ -31,7 +31,7 @@ public:
     // An offset into the printed text, from its start to the end of its last line.
     int caret() const { return m_caret; }
     void setCaret(int offset);
-    // The lines changed: the page lies over them again, its caret within them.
+    // The lines changed: the caret stays within them.
     void followPrint();
     // Puts the page between two controls of the Tab order, where it stops while a reader listens.
     void joinTabOrder(QWidget* before, QWidget* after);

@@ -158,8 +158,6 @@ TEST_F(PrintedPageTab, TabStopsAtThePrintedLinesOnlyWhileAScreenReaderListens) {
     EXPECT_EQ(after(Qt::Key_Tab), t->Playit);
     EXPECT_EQ(after(Qt::Key_Backtab), page);
     EXPECT_EQ(after(Qt::Key_Backtab), t->TxtMessage);
-    // A click on the lines still goes to the window beneath, as it did.
-    EXPECT_TRUE(page->testAttribute(Qt::WA_TransparentForMouseEvents));
 
     // The reader goes: the designed order again, from the page too.
     page->setFocus();
