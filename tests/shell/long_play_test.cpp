@@ -41,10 +41,10 @@ TEST(LongPlay, AFullFileAtTwentyWpmWithAPauseEveryMinutePlaysToTheEndInFlatMemor
     }
     fakes::TestWindow t;
     fakes::TypedPath answer(path);
-    t->LoadTextFile->click();
-    const std::u32string text = t->shared().FileText;
+    t.button("LoadTextFile")->click();
+    const std::u32string text = t.shared().FileText;
     ASSERT_GT(text.size(), 31900u);
-    t->Optionwpm[4]->click();  // 20 wpm
+    t.speedOption(4)->click();  // 20 wpm
 
     // What the player alone sounds for this text: the count of notes to hear.
     fakes::FakeKeyingWindow alone;
@@ -62,20 +62,20 @@ TEST(LongPlay, AFullFileAtTwentyWpmWithAPauseEveryMinutePlaysToTheEndInFlatMemor
     QObject::connect(&every, &QTimer::timeout, [&] {
         notes += t.voice->notes.size();
         t.voice->notes.clear();  // the fake's own record, not the program's memory
-        mostLines = std::max(mostLines, static_cast<std::size_t>(t->surface->lines().size()));
-        if (t->Continue->isEnabled()) {
-            if (++pausedTurns == 3) t->Continue->click();
-        } else if (t->PauseMessage->isEnabled() && t.clock.t >= nextPause) {
+        mostLines = std::max(mostLines, static_cast<std::size_t>(t.surface()->lines().size()));
+        if (t.button("Continue")->isEnabled()) {
+            if (++pausedTurns == 3) t.button("Continue")->click();
+        } else if (t.button("PauseMessage")->isEnabled() && t.clock.t >= nextPause) {
             if (rssAfterFirstMinute == 0) rssAfterFirstMinute = residentKb();
             rssMost = std::max(rssMost, residentKb());
             nextPause += kMinute;
             pausedTurns = 0;
             ++pauses;
-            t->PauseMessage->click();
+            t.button("PauseMessage")->click();
         }
     });
     every.start(0);
-    t->PlayTextFile->click();
+    t.button("PlayTextFile")->click();
     every.stop();
     notes += t.voice->notes.size();
 
@@ -85,8 +85,8 @@ TEST(LongPlay, AFullFileAtTwentyWpmWithAPauseEveryMinutePlaysToTheEndInFlatMemor
     EXPECT_EQ(notes, expectedNotes);
     EXPECT_GT(hours, 1.0);
     EXPECT_GE(pauses, static_cast<int>(hours * 60) - 2);  // the clock stands still while paused
-    EXPECT_EQ(t->FileStatus->text(), practice::kFinishedPlayingTextFile);
-    EXPECT_LT(mostLines * t->lineHeight(), static_cast<std::size_t>(t->outerHeight()));
+    EXPECT_EQ(t.label("FileStatus")->text(), practice::kFinishedPlayingTextFile);
+    EXPECT_LT(mostLines * t.port().lineHeight(), static_cast<std::size_t>(t.port().outerHeight()));
 #ifndef __SANITIZE_ADDRESS__  // AddressSanitizer holds freed memory back on purpose
     EXPECT_LT(rssMost - rssAfterFirstMinute, 8 * 1024) << "resident size grew while playing";
 #endif

@@ -36,17 +36,17 @@ TEST(TextFileWindow, LoadFileThroughTheChooserShowsThePreparedText) {
     };
     fakes::DialogAnswer<filechooser::GetFileFrm> answer(type, fakes::cancelChooser);
 
-    t->LoadTextFile->click();
+    t.button("LoadTextFile")->click();
     EXPECT_EQ(answer.shown, 1);
     EXPECT_EQ(caption, "select a text file");
-    EXPECT_EQ(t->shared().FileText, U"  AB\r\n  C\r\n");
-    EXPECT_EQ(t->Text3->toPlainText(), "  AB\n  C\n");
-    EXPECT_EQ(t->FilePath->text(), path);
-    EXPECT_EQ(t->FileStatus->text(), "Not playing");
-    EXPECT_EQ(t->ViewTextFile->text(), "&Hide File");
+    EXPECT_EQ(t.shared().FileText, U"  AB\r\n  C\r\n");
+    EXPECT_EQ(t.textBox("Text3")->toPlainText(), "  AB\n  C\n");
+    EXPECT_EQ(t.label("FilePath")->text(), path);
+    EXPECT_EQ(t.label("FileStatus")->text(), "Not playing");
+    EXPECT_EQ(t.button("ViewTextFile")->text(), "&Hide File");
 
-    t->PlayTextFile->click();
-    EXPECT_EQ(t->FileStatus->text(), "Finished playing text file");
+    t.button("PlayTextFile")->click();
+    EXPECT_EQ(t.label("FileStatus")->text(), "Finished playing text file");
     EXPECT_FALSE(t.voice->notes.empty());
 }
 
@@ -62,8 +62,8 @@ TEST(TextFileWindow, AFileWithUnixLineEndsShowsItsLinesIndented) {
     fakes::TestWindow t;
     fakes::TypedPath answer(path);
 
-    t->LoadTextFile->click();
-    const QStringList lines = t->Text3->toPlainText().split(QLatin1Char('\n'));
+    t.button("LoadTextFile")->click();
+    const QStringList lines = t.textBox("Text3")->toPlainText().split(QLatin1Char('\n'));
     // 15-character pieces: 2133 of them fit the 31998 characters, and the box ends with a line end.
     ASSERT_EQ(lines.size(), 2134);
     EXPECT_EQ(lines.first(), "  ELEVEN CHRS");
@@ -82,13 +82,13 @@ TEST(TextFileWindow, NamesAndTypedTextLookingLikeMarkupAreShownAsTheyAre) {
     }
     fakes::TestWindow t;
     fakes::TypedPath answer(path);
-    t->LoadTextFile->click();
-    ASSERT_EQ(t->FilePath->text(), path);
-    EXPECT_FALSE(fakes::rendersMarkup(*t->FilePath));
+    t.button("LoadTextFile")->click();
+    ASSERT_EQ(t.label("FilePath")->text(), path);
+    EXPECT_FALSE(fakes::rendersMarkup(*t.label("FilePath")));
 
     // The self-test verdict holds the user's answer.
-    t->setEvalCaption(QStringLiteral("<b>E</b> is wrong"));
-    EXPECT_FALSE(fakes::rendersMarkup(*t->Eval));
+    t.port().setEvalCaption(QStringLiteral("<b>E</b> is wrong"));
+    EXPECT_FALSE(fakes::rendersMarkup(*t.label("Eval")));
 
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -100,7 +100,7 @@ TEST(TextFileWindow, NamesAndTypedTextLookingLikeMarkupAreShownAsTheyAre) {
         EXPECT_FALSE(fakes::rendersMarkup(*text));
         box->accept();
     });
-    t->reportFileError(QStringLiteral("The file /tmp/<u>x.txt cannot be read."));
+    t.port().reportFileError(QStringLiteral("The file /tmp/<u>x.txt cannot be read."));
     EXPECT_TRUE(seen);
 }
 
@@ -134,25 +134,25 @@ TEST(TextFileWindow, WhatCannotBeReadIsReportedAndNothingWaits) {
     QStringList messages;
     fakes::DialogAnswer<QMessageBox> ok([&](QMessageBox& box) { messages << box.text(); box.accept(); },
                                         [](QMessageBox& box) { box.accept(); });
-    t->LoadTextFile->click();
-    ASSERT_EQ(t->shared().FileText, U"  KEPT\r\n");
+    t.button("LoadTextFile")->click();
+    ASSERT_EQ(t.shared().FileText, U"  KEPT\r\n");
 
     for (const auto& c : cases) {
         typed = c.path;
         removeAfterOk = c.removeAfterOk;
         messages.clear();
-        t->LoadTextFile->click();
+        t.button("LoadTextFile")->click();
         ASSERT_EQ(messages.size(), 1) << c.path.toStdString();
         EXPECT_TRUE(messages[0].contains(c.path) && messages[0].contains(c.reason)) << messages[0].toStdString();
-        EXPECT_EQ(t->shared().FileText, U"  KEPT\r\n") << c.path.toStdString();
-        EXPECT_EQ(t->FilePath->text(), kept);
+        EXPECT_EQ(t.shared().FileText, U"  KEPT\r\n") << c.path.toStdString();
+        EXPECT_EQ(t.label("FilePath")->text(), kept);
     }
 }
 
 TEST(TextFileWindow, PlayFileBeforeAnyLoadSaysSoAndSoundsNothing) {
     fakes::TestWindow t;
-    t->PlayTextFile->click();
-    EXPECT_EQ(t->FileStatus->text(), "No file is loaded");
+    t.button("PlayTextFile")->click();
+    EXPECT_EQ(t.label("FileStatus")->text(), "No file is loaded");
     EXPECT_TRUE(t.voice->notes.empty());
 }
 
