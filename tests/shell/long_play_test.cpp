@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include "support/fake_keying_window.h"
 #include "support/chooser_answer.h"
 #include "shell/print_surface.h"
+#include "support/temp_files.h"
 #include "support/test_window.h"
 
 namespace {
@@ -32,13 +31,9 @@ long residentKb() {
 // character to its last through the real window, paused and continued every minute. Everything
 // it plays is heard, the window's printing stays within the window, and memory stays flat.
 TEST(LongPlay, AFullFileAtTwentyWpmWithAPauseEveryMinutePlaysToTheEndInFlatMemory) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("long.txt"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (int k = 0; k < 700; ++k) f.write("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789\n");
-    }
+    const fakes::TempFiles files;
+    const QString path =
+        files.write(QStringLiteral("long.txt"), QByteArray("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789\n").repeated(700));
     fakes::TestWindow t;
     fakes::TypedPath answer(path);
     t.button("LoadTextFile")->click();

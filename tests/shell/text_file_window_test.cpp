@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
 #include <QTimer>
@@ -15,19 +14,15 @@
 #include "filechooser/get_file_frm.h"
 #include "support/chooser_answer.h"
 #include "support/plain_text.h"
+#include "support/temp_files.h"
 #include "support/test_window.h"
 
 namespace {
 
 // The whole Load File path through the real chooser: the user types a full path and presses Enter.
 TEST(TextFileWindow, LoadFileThroughTheChooserShowsThePreparedText) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("lesson.txt"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("AB\r\nC");
-    }
+    const fakes::TempFiles files;
+    const QString path = files.write(QStringLiteral("lesson.txt"), "AB\r\nC");
     fakes::TestWindow t;
     QString caption;
     auto type = [&](filechooser::GetFileFrm& d) {
@@ -52,13 +47,8 @@ TEST(TextFileWindow, LoadFileThroughTheChooserShowsThePreparedText) {
 
 // A file as this platform's editors write it: LF line ends, longer than the buffer.
 TEST(TextFileWindow, AFileWithUnixLineEndsShowsItsLinesIndented) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("lesson.txt"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (int k = 0; k < 4000; ++k) f.write("ELEVEN CHRS\n");
-    }
+    const fakes::TempFiles files;
+    const QString path = files.write(QStringLiteral("lesson.txt"), QByteArray("ELEVEN CHRS\n").repeated(4000));
     fakes::TestWindow t;
     fakes::TypedPath answer(path);
 
@@ -73,13 +63,8 @@ TEST(TextFileWindow, AFileWithUnixLineEndsShowsItsLinesIndented) {
 
 // Names and typed text are shown as they are: "<u>x.txt" is not "x.txt" underlined.
 TEST(TextFileWindow, NamesAndTypedTextLookingLikeMarkupAreShownAsTheyAre) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("<u>x.txt"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("E");
-    }
+    const fakes::TempFiles files;
+    const QString path = files.write(QStringLiteral("<u>x.txt"), "E");
     fakes::TestWindow t;
     fakes::TypedPath answer(path);
     t.button("LoadTextFile")->click();
@@ -107,16 +92,11 @@ TEST(TextFileWindow, NamesAndTypedTextLookingLikeMarkupAreShownAsTheyAre) {
 // Typed names that are no regular file, and a file removed between the chooser's OK and the
 // reading: the chooser closes, the unreadable-file message says why, and the text stays.
 TEST(TextFileWindow, WhatCannotBeReadIsReportedAndNothingWaits) {
-    QTemporaryDir dir;
-    const QString kept = dir.filePath(QStringLiteral("kept.txt"));
-    const QString removed = dir.filePath(QStringLiteral("removed.txt"));
-    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    const fakes::TempFiles files;
+    const QString kept = files.write(QStringLiteral("kept.txt"), "KEPT\n");
+    const QString removed = files.write(QStringLiteral("removed.txt"), "KEPT\n");
+    const QString fifo = files.path(QStringLiteral("pipe.txt"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& path : {kept, removed}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("KEPT\n");
-    }
     struct Case { QString path; bool removeAfterOk; QString reason; };
     const Case cases[] = {
         {fifo, false, QStringLiteral("Not a regular file")},
