@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "shell/print_surface.h"
+#include "widgets/accessible_factory.h"
 #include "widgets/read_only_text.h"
 
 namespace shell::accessible {
@@ -156,14 +157,6 @@ private:
     static constexpr int kOwnParts = 1;
 };
 
-QAccessibleInterface* factory(const QString& className, QObject* object) {
-    if (object == nullptr || !object->isWidgetType()) return nullptr;
-    if (className == QLatin1String("shell::PrintSurface")) return new AccessibleSurface(static_cast<PrintSurface*>(object));
-    if (className == QLatin1String("shell::accessible::PrintedPage"))
-        return new PrintedText(static_cast<PrintedPage*>(object));
-    return nullptr;
-}
-
 AccessibleSurface* surfaceInterface(PrintSurface& surface) {
     return dynamic_cast<AccessibleSurface*>(QAccessible::queryAccessibleInterface(&surface));
 }
@@ -295,11 +288,8 @@ void PrintedPage::keyPressEvent(QKeyEvent* event) {
 }
 
 void installFactory() {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
+    widgets::registerAccessible<PrintSurface, AccessibleSurface>();
+    widgets::registerAccessible<PrintedPage, PrintedText>();
 }
 
 QString printedText(const PrintSurface& surface) {

@@ -47,7 +47,8 @@ private:
     int m_caret = 0;
 };
 
-// Makes Qt build the surface's and the page's accessible interfaces from here; once per program.
+// Makes Qt read the surface and its page through the interfaces built here; calling it again
+// changes nothing.
 void installFactory();
 
 // The surface's printed text, as a screen reader reads it: each printed line followed by a line end.
