@@ -11,16 +11,16 @@ class PrintSurface;
 
 // What a screen reader gets of the main window's client area beyond its controls: the lines the
 // player prints, as one read-only text that grows line by line, and a notification through which
-// the window speaks a change the user caused (a verdict, a new play status) without moving the
-// focus. Nothing of what is drawn changes.
+// the window speaks a change the user caused (a verdict, a new play status, a pause) without
+// moving the focus. Nothing of what is drawn changes.
 namespace accessible {
 
 inline const QString kPrintedTextName = QStringLiteral("Printed letters and codes");
 
-// The printed lines as a widget of their own: their accessible text, and, while
-// a screen reader listens, a stop of the Tab order, where the arrow keys move a caret by lines and
-// characters so that the reader says each line. It draws nothing and takes no mouse input; with no
-// reader listening it is hidden and takes no focus, so the Tab order is the designed one.
+// The printed lines as a widget of their own: their accessible text, and, while a screen reader
+// listens, a stop of the Tab order, where the arrow keys move a caret by lines and characters so
+// that the reader says each line. It draws nothing and takes no mouse input; with no reader
+// listening it is hidden and takes no focus, so the Tab order is the designed one.
 class PrintedPage final : public QWidget, private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
