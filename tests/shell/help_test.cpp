@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
 
 #include "shell/help/help_viewer.h"
 #include "shell/help/common_dialog.h"
@@ -87,9 +90,12 @@ protected:
         path = dir.filePath("Dittleyhelp.html");
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QByteArray html = "<html><body><h1><a name=\"contents\"></a>Contents</h1><a href=\"#end\">End</a>";
-        for (int i = 0; i < 200; ++i) html += "<p>Line " + QByteArray::number(i) + "</p>";
-        html += "<h2><a name=\"end\"></a>The end</h2></body></html>";
+        QByteArray html = "<html><body><h1><a name=\"contents\"></a>Contents</h1>"
+                          "<p><a href=\"#middle\">Middle</a></p><p><a href=\"#end\">End</a></p>";
+        for (int i = 0; i < 100; ++i) html += "<p>Line " + QByteArray::number(i) + "</p>";
+        html += "<h2><a name=\"middle\"></a>The middle</h2>";
+        for (int i = 100; i < 200; ++i) html += "<p>Line " + QByteArray::number(i) + "</p>";
+        html += "<h2><a name=\"end\"></a>The end</h2><p><a href=\"#middle\">Back to the middle</a></p></body></html>";
         f.write(html);
     }
     void send(int command) {
@@ -120,11 +126,54 @@ TEST_F(Viewer, SecondContentsReturnsToTheContentsInTheSameWindow) {
     dialog.setHelpFile(path);
     send(shell::kHelpContents);
     QWidget* first = viewer.window();
-    viewer.browser()->scrollToAnchor("end");
-    QTRY_VERIFY(scroll()->value() > 0);
+    viewer.browser()->setSource(QUrl(QStringLiteral("#end")));
+    ASSERT_GT(scroll()->value(), 0);
     send(shell::kHelpContents);
     EXPECT_EQ(viewer.window(), first);
     EXPECT_EQ(scroll()->value(), 0);
+}
+
+// A link within the page brings its section into view, by mouse and by Tab + Enter, from the
+// top and from further down, and the caret a screen reader follows goes there with it.
+TEST_F(Viewer, ALinkWithinThePageBringsItsSectionIntoView) {
+    // Key 0 is a click; Tab and Shift+Tab select the first and the last link, Enter follows it.
+    struct Case { const char* what; int key; bool fromTheEnd; const char* link; const char* section; };
+    const Case cases[] = {
+        {"click from the top", 0, false, "End", "The end"},
+        {"Tab + Enter from the top", Qt::Key_Tab, false, "Middle", "The middle"},
+        {"click from the end", 0, true, "Back to the middle", "The middle"},
+        {"Shift+Tab + Enter from the end", Qt::Key_Backtab, true, "Back to the middle", "The middle"},
+    };
+    dialog.setHelpFile(path);
+    for (const Case& c : cases) {
+        send(shell::kHelpContents);
+        QTextBrowser* page = viewer.browser();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.window()));
+        page->setFocus();
+        if (c.fromTheEnd) {
+            page->setSource(QUrl(QStringLiteral("#end")));
+            ASSERT_GT(scroll()->value(), 0) << c.what;
+        }
+        const QTextCursor link = page->document()->find(QString::fromLatin1(c.link), page->textCursor());
+        ASSERT_FALSE(link.isNull()) << c.what;
+        if (c.key == 0) {
+            QTextCursor inLink = link;
+            inLink.setPosition(link.selectionStart() + 1);
+            const QRect at = page->cursorRect(inLink);
+            ASSERT_TRUE(page->viewport()->rect().contains(at.center())) << c.what;
+            QTest::mouseClick(page->viewport(), Qt::LeftButton, {}, at.center());
+        } else {
+            QTest::keyClick(page, static_cast<Qt::Key>(c.key));
+            ASSERT_EQ(page->textCursor().selectedText().toStdString(), c.link) << c.what;
+            QTest::keyClick(page, Qt::Key_Return);
+        }
+        QTest::qWait(20);  // nothing that comes after the link may take the view back
+        const QTextCursor section = page->document()->find(QString::fromLatin1(c.section));
+        const QRect where = page->cursorRect(section);
+        EXPECT_GE(where.top(), 0) << c.what << ", scrolled to " << scroll()->value();
+        EXPECT_LE(where.bottom(), page->viewport()->height()) << c.what << ", scrolled to " << scroll()->value();
+        EXPECT_EQ(page->textCursor().position(), section.selectionStart()) << c.what;
+    }
 }
 
 TEST_F(Viewer, QuitClosesTheViewerAndIsHarmlessWhenNoneIsOpen) {
