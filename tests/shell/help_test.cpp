@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -20,6 +22,7 @@
 #include "shell/help/help_viewer.h"
 #include "shell/help/common_dialog.h"
 #include "shell/help/help_file.h"
+#include "support/qt_printers.h"
 #include "support/test_window.h"
 
 namespace {
@@ -131,6 +134,34 @@ TEST_F(Viewer, SecondContentsReturnsToTheContentsInTheSameWindow) {
     send(shell::kHelpContents);
     EXPECT_EQ(viewer.window(), first);
     EXPECT_EQ(scroll()->value(), 0);
+}
+
+// The viewer opens over its owner, but wholly on the screen, wherever the owner is.
+TEST_F(Viewer, OpensWhollyOnTheScreenOverItsOwner) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case { const char* what; QPoint ownerCentre; };
+    const Case cases[] = {
+        {"owner in the middle", screen.center()},
+        {"owner at the bottom right", screen.bottomRight()},
+        {"owner at the top left", screen.topLeft()},
+    };
+    dialog.setHelpFile(path);
+    owner.resize(300, 200);
+    for (const Case& c : cases) {
+        owner.move(c.ownerCentre - QPoint(150, 100));
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        send(shell::kHelpContents);
+        QWidget* window = viewer.window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(screen.contains(window->frameGeometry()))
+            << c.what << ": " << testing::PrintToString(window->frameGeometry()) << " on " << testing::PrintToString(screen);
+        if (screen.contains(owner.frameGeometry())) {
+            const QPoint off = window->frameGeometry().center() - owner.frameGeometry().center();
+            EXPECT_LE(off.manhattanLength(), 2) << c.what << ": centred off by " << testing::PrintToString(off);
+        }
+        send(shell::kHelpQuit);
+    }
 }
 
 // A link within the page brings its section into view, by mouse and by Tab + Enter, from the
