@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,10 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "engine/play_morse.h"
+#include "filechooser/path_rules.h"
+#include "practice/self_test.h"
+#include "practice/text_file.h"
 #include "shell/help/help_viewer.h"
 #include "shell/help/common_dialog.h"
 #include "shell/help/help_file.h"
@@ -267,13 +272,18 @@ TEST(MainWindowHelp, F1DoesNothing) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// The help shipped beside the program has its contents first and names every control.
-TEST(HelpFile, BesideTheProgramWithContentsAndEveryControl) {
+// The help shipped beside the program, as its viewer shows it.
+QString builtHelpText() {
     QFile f(QStringLiteral(DITTLEY_BUILT_HELP_FILE));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << DITTLEY_BUILT_HELP_FILE;
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << DITTLEY_BUILT_HELP_FILE;
     QTextDocument doc;
     doc.setHtml(QString::fromUtf8(f.readAll()));
-    const QString text = doc.toPlainText();
+    return doc.toPlainText();
+}
+
+// The help shipped beside the program has its contents first and names every control.
+TEST(HelpFile, BesideTheProgramWithContentsAndEveryControl) {
+    const QString text = builtHelpText();
     EXPECT_LT(text.indexOf("Contents"), text.indexOf("Starting Dittley"));
 
     fakes::TestWindow t;
@@ -284,11 +294,33 @@ TEST(HelpFile, BesideTheProgramWithContentsAndEveryControl) {
     captions << "Hide File";
     for (QString caption : captions) {
         caption = caption.remove('&').remove(':').trimmed();
-        if (caption.isEmpty() || caption.startsWith("Enter or change") || caption == "None" ||
-            caption.startsWith("No file loaded"))
-            continue;
+        if (caption.isEmpty() || caption.startsWith("Enter or change") || caption == "None") continue;
         EXPECT_TRUE(text.contains(caption, Qt::CaseInsensitive)) << caption.toStdString();
     }
+}
+
+// What the help puts in quotation marks (“ ”) is a text the program itself shows, word for word,
+// and it quotes every text the play status can read; no text is quoted any other way.
+TEST(HelpFile, QuotesTheProgramsOwnTextsAndEveryPlayStatus) {
+    const QString text = builtHelpText();
+    fakes::TestWindow t;
+    QStringList own = {practice::kSelectTextFileCaption, QString::fromLatin1(filechooser::kAllFilesEntry),
+                       practice::kEnterLetter, practice::kEnterCodeFor.trimmed(), practice::kCorrectAnswerIs.trimmed(),
+                       practice::kIncorrectAnswerIs.trimmed()};
+    const QStringList statuses = {practice::kFileStatusAtStartUp, practice::kNotPlaying, engine::kPlayingTextFile,
+                                  engine::kPaused, practice::kFinishedPlayingTextFile, practice::kNoFileIsLoaded};
+    own << statuses;
+    for (QAbstractButton* b : t->findChildren<QAbstractButton*>()) own << b->text().remove('&');
+    for (QLabel* l : t->findChildren<QLabel*>()) own << l->text();
+    for (QAction* a : t->findChildren<QAction*>()) own << a->text().remove('&');
+
+    static const QRegularExpression quote(QStringLiteral("“([^”]*)”"));
+    QStringList quoted;
+    for (auto it = quote.globalMatch(text); it.hasNext();) quoted << it.next().captured(1);
+    for (const QString& q : quoted) EXPECT_TRUE(own.contains(q)) << "the program never shows “" << q.toStdString() << "”";
+    for (const QString& status : statuses) EXPECT_TRUE(quoted.contains(status)) << status.toStdString();
+    const QString unquoted = QString(text).remove(quote);
+    EXPECT_FALSE(unquoted.contains('"')) << "a text in straight quotation marks";
 }
 
 }  // namespace
