@@ -238,21 +238,21 @@ TEST_F(Viewer, MissingFileGetsTheViewersOwnMessage) {
 
 TEST(MainWindowHelp, ContentsSendsCommandThreeWithTheFileBesideTheProgram) {
     fakes::TestWindow t;
-    t->Main_Help_Click();
+    t.item("Main_Help")->trigger();
     ASSERT_EQ(t.help.calls.size(), 1u);
     const fakes::HelpCall& call = t.help.calls[0];
     EXPECT_EQ(call.owner, t.w.get());
     EXPECT_EQ(call.command, 3);
     EXPECT_EQ(call.data, 0u);
     EXPECT_EQ(call.file, shell::composeHelpFilePath(QCoreApplication::applicationDirPath()));
-    EXPECT_EQ(call.file, t->shared().HelpFilePath);
+    EXPECT_EQ(call.file, t.shared().HelpFilePath);
 }
 
 TEST(MainWindowHelp, QuitSendsCommandTwoWhetherOrNotHelpWasOpened) {
     for (bool opened : {false, true}) {
         fakes::TestWindow t;
-        if (opened) t->Main_Help->trigger();
-        t->Exit_DittleyFrm->trigger();
+        if (opened) t.item("Main_Help")->trigger();
+        t.item("Exit_DittleyFrm")->trigger();
         ASSERT_FALSE(t.help.calls.empty());
         EXPECT_EQ(t.help.calls.back().command, 2) << opened;
         EXPECT_EQ(t.help.calls.size(), opened ? 2u : 1u);
@@ -263,7 +263,7 @@ TEST(MainWindowHelp, QuitSendsCommandTwoWhetherOrNotHelpWasOpened) {
 TEST(MainWindowHelp, F1DoesNothing) {
     fakes::TestWindow t;
     const int windows = QApplication::topLevelWidgets().size();
-    for (QWidget* w : {static_cast<QWidget*>(t->TxtMessage), static_cast<QWidget*>(t->Playit),
+    for (QWidget* w : {static_cast<QWidget*>(t.textBox("TxtMessage")), static_cast<QWidget*>(t.button("Playit")),
                        static_cast<QWidget*>(t.w.get())})
         QTest::keyClick(w, Qt::Key_F1);
     QTest::qWait(10);

@@ -9,11 +9,14 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "widgets/accessible_factory.h"
+#include "widgets/read_only_text.h"
+
 namespace shell {
 
 namespace {
 
-class AccessibleHelp final : public QAccessibleWidget, public QAccessibleTextInterface {
+class AccessibleHelp final : public QAccessibleWidget, public widgets::ReadOnlyText {
 public:
     explicit AccessibleHelp(HelpBrowser* browser) : QAccessibleWidget(browser, QAccessible::EditableText) {}
 
@@ -34,6 +37,7 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    // Unlike most read-only texts, the page has a caret and a selection, which the reader follows.
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
         const QTextCursor c = browser()->textCursor();
         if (selectionIndex == 0 && c.hasSelection()) {
@@ -57,12 +61,7 @@ public:
     }
     int cursorPosition() const override { return browser()->textCursor().position(); }
     void setCursorPosition(int position) override { browser()->setTextCursor(cursorAt(position)); }
-    QString text(int startOffset, int endOffset) const override {
-        const QString t = all();
-        startOffset = std::clamp(startOffset, 0, static_cast<int>(t.size()));
-        endOffset = endOffset < 0 ? static_cast<int>(t.size()) : std::clamp(endOffset, startOffset, static_cast<int>(t.size()));
-        return t.mid(startOffset, endOffset - startOffset);
-    }
+    using widgets::ReadOnlyText::text;
     // Lines are the lines as laid out on the page, as a sighted reader sees them.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset, int* endOffset) const override {
         if (boundary == QAccessible::CharBoundary || boundary == QAccessible::NoBoundary)
@@ -98,7 +97,6 @@ public:
         }
         return textAtOffset(std::max(end, offset + 1), boundary, startOffset, endOffset);
     }
-    int characterCount() const override { return static_cast<int>(all().size()); }
     QRect characterRect(int offset) const override {
         QRect r = browser()->cursorRect(cursorAt(offset));
         QTextCursor next = cursorAt(offset + 1);
@@ -113,16 +111,11 @@ public:
         browser()->setTextCursor(cursorAt(startIndex));
         browser()->ensureCursorVisible();
     }
-    // One run without attributes over the whole text: a reader splits what it says by runs.
-    QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
 
 private:
     HelpBrowser* browser() const { return static_cast<HelpBrowser*>(widget()); }
     QString all() const { return browser()->document()->toPlainText(); }
+    QString readOnlyText() const override { return all(); }
     int clamp(int offset) const { return std::clamp(offset, 0, std::max(0, browser()->document()->characterCount() - 1)); }
     QTextCursor cursorAt(int offset) const {
         QTextCursor c(browser()->document());
@@ -131,20 +124,10 @@ private:
     }
 };
 
-QAccessibleInterface* helpFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("shell::HelpBrowser") && object != nullptr && object->isWidgetType())
-        return new AccessibleHelp(static_cast<HelpBrowser*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
 HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
-    static const bool installed = [] {
-        QAccessible::installFactory(helpFactory);
-        return true;
-    }();
-    (void)installed;
+    widgets::registerAccessible<HelpBrowser, AccessibleHelp>();
     // The arrow keys move a caret through the lines, which a screen reader follows; it is not
     // drawn, and the page scrolls with it as it scrolled before.
     setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByKeyboard);
