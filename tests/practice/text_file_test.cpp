@@ -175,7 +175,7 @@ TEST_F(TextFile, ReadingOnlyTheStartOfABigFileChangesNothing) {
 TEST_F(TextFile, ACutLoadIsToldOncePerLoad) {
     const QString big = write(QStringLiteral("big lesson.txt"), repeat("ABCDEFGHIJ\r\n", 20000));
     const QString small = write(QStringLiteral("small.txt"), "AB\r\n");
-    const QString gone = dir.filePath(QStringLiteral("gone.txt"));
+    const QString gone = files.path(QStringLiteral("gone.txt"));
     const QString told = QStringLiteral(
         "Only the first 27,420 characters of \"big lesson.txt\" were loaded. A loaded text holds at most 32,000 "
         "characters, counting the two blanks and the line end that each line is given.");

@@ -141,28 +141,23 @@ QList<QMessageBox*> shownNotes(QWidget& window) {
 // once per load; a file that fits is not. (The offscreen platform activates every window it
 // shows; that the focus stays in the main window on a real desktop, the end-to-end suite sees.)
 TEST(TextFileWindow, ACutFileIsToldOfInANoteThatBlocksNothing) {
-    QTemporaryDir dir;
-    const QString big = dir.filePath(QStringLiteral("big.txt"));
-    const QString small = dir.filePath(QStringLiteral("small.txt"));
-    for (const auto& [path, lines] : {std::pair{big, 20000}, std::pair{small, 10}}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (int k = 0; k < lines; ++k) f.write("ABCDEFGHIJ\n");
-    }
+    const fakes::TempFiles files;
+    const QString big = files.write(QStringLiteral("big.txt"), QByteArray("ABCDEFGHIJ\n").repeated(20000));
+    const QString small = files.write(QStringLiteral("small.txt"), QByteArray("ABCDEFGHIJ\n").repeated(10));
     fakes::TestWindow t;
     QString typed;
     fakes::DialogAnswer<filechooser::GetFileFrm> answer([&](filechooser::GetFileFrm& d) { fakes::typePath(d, typed); },
                                                         fakes::cancelChooser);
     const auto load = [&](const QString& path) {
         typed = path;
-        t->LoadTextFile->click();
+        t.button("LoadTextFile")->click();
     };
 
     load(big);
     ASSERT_EQ(answer.shown, 1);
-    EXPECT_EQ(t->shared().FileText.size(), 2285u * 14u);  // 1 + 14 * 2285 fits; the next piece does not
-    EXPECT_EQ(t->FilePath->text(), big);
-    EXPECT_EQ(t->FileStatus->text(), "Not playing");
+    EXPECT_EQ(t.shared().FileText.size(), 2285u * 14u);  // 1 + 14 * 2285 fits; the next piece does not
+    EXPECT_EQ(t.label("FilePath")->text(), big);
+    EXPECT_EQ(t.label("FileStatus")->text(), "Not playing");
     const QList<QMessageBox*> notes = shownNotes(*t.w);
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes[0]->text(), "Only the first 25,135 characters of \"big.txt\" were loaded. A loaded text holds at "
@@ -181,7 +176,7 @@ TEST(TextFileWindow, ACutFileIsToldOfInANoteThatBlocksNothing) {
     QMessageBox* before = shownNotes(*t.w).value(0);
     load(small);
     EXPECT_EQ(answer.shown, 3);
-    EXPECT_EQ(t->shared().FileText.size(), 10u * 14u);
+    EXPECT_EQ(t.shared().FileText.size(), 10u * 14u);
     EXPECT_EQ(shownNotes(*t.w), QList<QMessageBox*>{before});
 }
 
