@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -209,6 +210,33 @@ TEST_F(Viewer, ALinkWithinThePageBringsItsSectionIntoView) {
         EXPECT_GE(where.top(), 0) << c.what << ", scrolled to " << scroll()->value();
         EXPECT_LE(where.bottom(), page->viewport()->height()) << c.what << ", scrolled to " << scroll()->value();
         EXPECT_EQ(page->textCursor().position(), section.selectionStart()) << c.what;
+    }
+}
+
+// Every link of the shipped help leads to an anchor of its own page and brings it into view.
+TEST_F(Viewer, EveryLinkOfTheShippedHelpBringsItsSectionIntoView) {
+    dialog.setHelpFile(QStringLiteral(DITTLEY_BUILT_HELP_FILE));
+    send(shell::kHelpContents);
+    QTextBrowser* page = viewer.browser();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.window()));
+    QStringList links;
+    for (QTextBlock block = page->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor() && !it.fragment().charFormat().anchorHref().isEmpty())
+                links << it.fragment().charFormat().anchorHref();
+    links.removeDuplicates();
+    ASSERT_GE(links.size(), 16);  // the contents alone have 16
+    for (const QString& link : links) {
+        ASSERT_TRUE(link.startsWith('#')) << link.toStdString();
+        scroll()->setValue(link == QStringLiteral("#contents") ? scroll()->maximum() : 0);
+        page->setSource(QUrl(link));
+        const QTextCursor caret = page->textCursor();
+        QTextCursor first = caret;  // a cursor's format is that of the character before it
+        first.movePosition(QTextCursor::NextCharacter);
+        EXPECT_TRUE(first.charFormat().anchorNames().contains(link.mid(1))) << link.toStdString() << ": the caret is not on its anchor";
+        const QRect where = page->cursorRect(caret);
+        EXPECT_GE(where.top(), 0) << link.toStdString();
+        EXPECT_LE(where.bottom(), page->viewport()->height()) << link.toStdString();
     }
 }
 
