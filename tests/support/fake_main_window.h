@@ -46,6 +46,7 @@ public:
     std::deque<QString> chosenFiles;
     QStringList chooserCaptions;
     QStringList fileErrors;
+    QStringList shownNotes;
     QStringList announced;
 
     QString evalCaption() const override { return eval; }
@@ -88,6 +89,7 @@ public:
         return f;
     }
     void reportFileError(const QString& message) override { fileErrors << message; }
+    void showNote(const QString& message) override { shownNotes << message; }
     practice::LetterSource& letterSource() override { return letters_; }
 
     // The message box as the user edits it: its change handler copies it into PlayText.
