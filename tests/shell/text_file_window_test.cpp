@@ -131,9 +131,10 @@ TEST(TextFileWindow, WhatCannotBeReadIsReportedAndNothingWaits) {
         messages.clear();
         t.button("LoadTextFile")->click();
         ASSERT_EQ(messages.size(), 1) << c.path.toStdString();
-        EXPECT_TRUE(messages[0].contains(c.path) && messages[0].contains(c.reason)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(c.path)) && messages[0].contains(c.reason))
+            << messages[0].toStdString();
         EXPECT_EQ(t.shared().FileText, U"  KEPT\r\n") << c.path.toStdString();
-        EXPECT_EQ(t.label("FilePath")->text(), kept);
+        EXPECT_EQ(t.label("FilePath")->text(), QDir::toNativeSeparators(kept));
     }
 }
 
@@ -164,7 +165,7 @@ TEST(TextFileWindow, ACutFileIsToldOfInANoteThatBlocksNothing) {
     load(big);
     ASSERT_EQ(answer.shown, 1);
     EXPECT_EQ(t.shared().FileText.size(), 2285u * 14u);  // 1 + 14 * 2285 fits; the next piece does not
-    EXPECT_EQ(t.label("FilePath")->text(), big);
+    EXPECT_EQ(t.label("FilePath")->text(), QDir::toNativeSeparators(big));
     EXPECT_EQ(t.label("FileStatus")->text(), "Not playing");
     const QList<QMessageBox*> notes = shownNotes(*t.w);
     ASSERT_EQ(notes.size(), 1);
