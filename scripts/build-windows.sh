@@ -149,6 +149,9 @@ took Dittley
 # --- The installer -----------------------------------------------------------------------------
 begin "Installer"
 version=$(sed -n 's/^project(Dittley VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The version information has one home, the CMake files; the installer's own is taken from there.
+comments=$(sed -n 's/^project(Dittley .*DESCRIPTION "\([^"]*\)".*/\1/p' CMakeLists.txt)
+copyright=$(sed -n 's/^set(DITTLEY_COPYRIGHT "\([^"]*\)")/\1/p' src/CMakeLists.txt)
 stage=$win/stage
 rm -rf "$stage" && mkdir -p "$stage/platforms" "$stage/styles"
 cp "$win/dittley/Dittley.exe" "$win/dittley/Dittleyhelp.html" "$stage/"
@@ -182,7 +185,7 @@ done
   rel=${d#./}; echo "RMDir \"\$INSTDIR\\${rel//\//\\}\"" >>"$remove"
 done
 setup=$win/dittley-$version-setup.exe
-logged nsis makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DFILES="$files" -DREMOVE="$remove" \
+logged nsis makensis -V2 -DVERSION="$version" -DCOMMENTS="$comments" -DCOPYRIGHT="$copyright" -DSTAGE="$stage" -DFILES="$files" -DREMOVE="$remove" \
   -DICON="$root/packaging/windows/dittley.ico" -DOUTFILE="$setup" packaging/windows/dittley.nsi
 took installer
 ls -l "$setup"

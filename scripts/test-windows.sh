@@ -12,6 +12,8 @@ windows_stage() {
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
   win=$root/build/windows
   started=$(date +%s)
+  # The private servers, X tools and recorder the installed program's check uses.
+  bash "$root/scripts/install-deps.sh" --run --test
   bash "$root/scripts/build-windows.sh" --tests
 
   # A prefix made afresh for every run, so that no earlier run's settings or files leak in:

@@ -1,7 +1,7 @@
 ; The Windows installer: Dittley.exe with the libraries and the platform plug-in it needs and its
 ; help beside it, in Program Files, a Start-menu entry with its icon, and an uninstaller that
 ; removes every file installed. /S installs (and uninstalls) silently.
-; makensis -DVERSION=<a.b.c.d> -DSTAGE=<folder> -DFILES=<install list> -DREMOVE=<removal list>
+;   makensis -DVERSION=<a.b.c.d> -DCOMMENTS=<description> -DCOPYRIGHT=<line> -DSTAGE=<folder> -DFILES=<install list> -DREMOVE=<removal list>
 ;          -DICON=<.ico> -DOUTFILE=<setup.exe> dittley.nsi
 ; (scripts/build-windows.sh stages the files and writes the two lists from the staged folder.)
 Unicode true
@@ -23,11 +23,11 @@ ShowUninstDetails nevershow
 
 VIProductVersion "${VERSION}"
 VIAddVersionKey "ProductName" "${PRODUCT}"
-VIAddVersionKey "Comments" "Practice Morse Code Oscillator"
+VIAddVersionKey "Comments" "${COMMENTS}"
 VIAddVersionKey "FileDescription" "${PRODUCT} Setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
-VIAddVersionKey "LegalCopyright" "Copyright © 2026 the Dittley developers"
+VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
 
 Page directory
 Page instfiles
