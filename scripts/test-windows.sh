@@ -51,7 +51,7 @@ windows_stage() {
     fi
     local version
     version=$(sed -n 's/^project(Dittley VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-    bash "$root/tests/windows/installed_e2e.sh" "$win/dittley-$version-setup.exe" \
+    DITTLEY_WINDOWS_E2E_SHOTS=$win/e2e-screenshots bash "$root/tests/windows/installed_e2e.sh" "$win/dittley-$version-setup.exe" \
       "$host/tests/e2e/dittley_morse_decode" || status=$?
     echo "   installed program under Wine: $(($(date +%s) - step)) s" >&2
   fi

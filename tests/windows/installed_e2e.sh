@@ -3,10 +3,12 @@
 # clean Wine prefix, installs Dittley.exe with its libraries, help and Start-menu entry; the
 # installed program starts on a private Xvfb with Wine's PulseAudio driver on a private null sink,
 # plays a typed message at 20 wpm and 1000 Hz that the suite's listener decodes from the sink's
-# monitor, and Quit leaves Dittley.ini with its four sections; the uninstaller removes what was
+# monitor, runs a Receive drill with the letter heard typed back, and Quit leaves Dittley.ini with
+# its four sections; the uninstaller removes what was
 # installed. Leaves no X server, sound server or Wine server running.
 #   installed_e2e.sh <dittley-…-setup.exe> <dittley_morse_decode>
-# DITTLEY_WINDOWS_E2E_KEEP=1 keeps the work folder (prefix, recording, screenshot).
+# DITTLEY_WINDOWS_E2E_KEEP=1 keeps the work folder (prefix, recording, screenshots);
+# DITTLEY_WINDOWS_E2E_SHOTS=<folder> receives the screenshots.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 wine=/usr/lib/wine/wine64
@@ -40,6 +42,32 @@ if [ "${1:-}" = --play ]; then
   xdotool key alt+m              # Play Message
   sleep 7                        # "Hi 73" at 20 wpm takes under 3 s
   /usr/bin/import -window root "$work/played.png" 2>/dev/null || true
+
+  # A Receive drill: a letter sounds, the letter entry window (4140 x 765 twips, no frame) opens,
+  # the letter heard is typed back and the window closes.
+  xdotool key alt+r
+  entry=""
+  for _ in $(seq 100); do
+    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+      [ "$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')" = 276x51 ] && entry=$w
+    done
+    [ -n "$entry" ] && break
+    sleep 0.1
+  done
+  [ -n "$entry" ] || { kill "$sox" "$program" 2>/dev/null; fail "the letter entry window did not open"; }
+  sleep 1
+  cp "$work/monitor.raw" "$work/drill.raw"
+  letter=$("$decode" "$work/drill.raw" 48000 39 | sed -n 's/^text=HI 73 \([A-Z]\)$/\1/p')
+  [ -n "$letter" ] || { "$decode" "$work/drill.raw" 48000 39 >&2; kill "$sox" "$program"; fail "no letter heard after the message"; }
+  echo "   the drill sounded $letter" >&2
+  xdotool windowfocus "$entry"; sleep 0.3
+  xdotool type "$letter"; sleep 0.3
+  /usr/bin/import -window root "$work/letter-entry.png" 2>/dev/null || true
+  xdotool key Return
+  for _ in $(seq 50); do xdotool getwindowgeometry "$entry" >/dev/null 2>&1 && xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$entry" || break; sleep 0.1; done
+  xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$entry" && { kill "$sox" "$program"; fail "the letter entry window stayed"; }
+  sleep 1
+  /usr/bin/import -window root "$work/judged.png" 2>/dev/null || true
   xdotool key alt+q              # Quit
   for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
   if kill -0 "$program" 2>/dev/null; then kill "$program"; kill "$sox"; fail "Quit did not end the program"; fi
@@ -49,7 +77,7 @@ if [ "${1:-}" = --play ]; then
   "$decode" "$work/monitor.raw" 48000 39 >"$work/heard.txt"
   cat "$work/heard.txt" >&2
   heard() { sed -n "s/^$1=//p" "$work/heard.txt"; }
-  [ "$(heard text)" = "HI 73" ] || fail "heard '$(heard text)', not 'HI 73'"
+  [ "$(heard text)" = "HI 73 $letter" ] || fail "heard '$(heard text)', not 'HI 73 $letter'"
   awk -v v="$(heard hz)" 'BEGIN { exit !(v > 990 && v < 1010) }' || fail "the tone was $(heard hz) Hz, not 1000"
   awk -v v="$(heard dot_ms)" 'BEGIN { exit !(v > 35 && v < 43) }' || fail "a dot was $(heard dot_ms) ms, not 39 (20 wpm)"
   awk -v v="$(heard dash_ms)" 'BEGIN { exit !(v > 111 && v < 123) }' || fail "a dash was $(heard dash_ms) ms, not 117"
@@ -65,6 +93,9 @@ xvfb=""
 finish() {
   local status=$?
   "$wineserver" -k 2>/dev/null || true
+  if [ -n "${DITTLEY_WINDOWS_E2E_SHOTS:-}" ]; then
+    mkdir -p "$DITTLEY_WINDOWS_E2E_SHOTS" && cp "$work"/*.png "$DITTLEY_WINDOWS_E2E_SHOTS/" 2>/dev/null || true
+  fi
   [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; }
   if [ -n "${DITTLEY_WINDOWS_E2E_KEEP:-}" ]; then echo "kept in $work" >&2; else rm -rf "$work"; fi
   exit "$status"
