@@ -31,12 +31,9 @@ windows_stage() {
   mkdir -p "$prefix/drive_c/tmp"
   echo "   Wine prefix: $(($(date +%s) - step)) s" >&2
 
-  # Open under Wine, not yet explained: the chooser names no drive for a folder of C:\tmp at
-  # its first opening, and shortens the folder caption of one test without the drive.
-  local open_under_wine='^(ChooserTest\.TypedNameOfAListedFileIsAcceptedAndTheFolderCarriesOver|ChooserTest\.UnreadableVolumeBeepsOnceAndKeepsTheLists|ChooseFileTest\.EnterOnAFolderEntryOpensItAndTheDialogStaysOpen)$'
   step=$(date +%s)
   WINEPREFIX=$prefix ctest --test-dir "$win/dittley" --output-on-failure -j "${DITTLEY_WINDOWS_JOBS:-$(nproc)}" \
-    --timeout 180 -E "$open_under_wine" || status=$?
+    --timeout 180 || status=$?
   echo "   unit tests under Wine: $(($(date +%s) - step)) s" >&2
   WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
 

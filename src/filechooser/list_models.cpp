@@ -80,7 +80,7 @@ void TypeList::setListIndex(int index) {
 // ---- DriveList ----
 
 DriveList::DriveList(const Volumes& volumes, QObject* parent) : QObject(parent), m_volumes(volumes) {
-    m_drive = m_volumes.rootOf(QDir::currentPath());
+    m_drive = m_volumes.rootOf(QDir::toNativeSeparators(QDir::currentPath()));  // the chooser works in native paths
     refresh();
 }
 

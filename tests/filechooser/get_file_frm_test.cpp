@@ -207,7 +207,7 @@ TEST_F(ChooseFileTest, EnterOnAFolderEntryOpensItAndTheDialogStaysOpen) {
 
         // A folder too wide for the label is shown by its root and its own name.
         typeInto(d, "a-rather-long-folder-name-for-the-label");
-        EXPECT_EQ(d.Label1->text(), QDir::separator() + QString("...") + QDir::separator() +
+        EXPECT_EQ(d.Label1->text(), QDir::toNativeSeparators(QDir::rootPath()) + QString("...") + QDir::separator() +
                                         "a-rather-long-folder-name-for-the-label");
         EXPECT_GT(d.Label1->width(), widgets::twips(2200));  // not measured again
         QTest::mouseClick(d.Command2, Qt::LeftButton);
