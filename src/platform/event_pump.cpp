@@ -24,6 +24,12 @@ void pumpEventsFor(int ms) {
     wake.setTimerType(Qt::PreciseTimer);
     wake.start(ms);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+#ifdef _WIN32
+    // Windows' event loop wakes at the message that announces posted events (a due timer's among
+    // them: its multimedia timer posts the event) and leaves them for its next round: deliver them
+    // now, so that the wait ends with the event, not before it.
+    QCoreApplication::sendPostedEvents();
+#endif
 }
 
 }  // namespace platform

@@ -10,11 +10,6 @@ namespace {
 // The player watches the event loop this way before a note's moment: it must neither return at
 // once when nothing comes (a spin) nor sleep through an event (a Stop seen late).
 TEST(EventPump, AWaitWithATimeLimitSleepsItOutOrEndsWithTheFirstEvent) {
-#ifdef _WIN32
-    // Under Wine a timer that falls due during the wait wakes the loop without its event, which
-    // then comes only when the wait's own time is up: not settled yet on Windows itself.
-    GTEST_SKIP() << "a due timer's event waits for the end of the wait under Wine";
-#endif
     platform::pumpEvents();  // what start-up left pending
     QElapsedTimer clock;
     clock.start();
