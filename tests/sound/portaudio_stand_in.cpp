@@ -1,15 +1,16 @@
 // A recording stand-in for the sound device behind the PortAudio calls the device voice makes:
 // defined in the test's own file, these take the place of the library's (the executable's
 // definitions win over the shared library's on Linux, and keep the static one out on Windows).
-// One output device of the host API the voice prefers on this system; its stream calls the voice's
+// One output device of each host API the voice may use on this system (on Windows WASAPI's and
+// WinMM's, elsewhere the default one); its stream calls the voice's
 // callback from a thread of its own, paced by the steady clock, tells it the exact DAC time of
 // every buffer and keeps every sample it is given.
 #include "portaudio_stand_in.h"
 
-#include <portaudio.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace portaudio_stand_in {
@@ -28,16 +29,21 @@ Stream g_stream;
 std::mutex g_mutex;
 std::vector<float> g_samples;
 int g_opened = 0;
+PaHostApiTypeId g_openedHostApi = paInDevelopment;
+std::vector<PaHostApiTypeId> g_refused;
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Device k belongs to host API k.
 #ifdef _WIN32
-constexpr PaHostApiTypeId kHostApi = paWASAPI;
+const std::vector<PaHostApiTypeId> kHostApis{paWASAPI, paMME};
 #else
-constexpr PaHostApiTypeId kHostApi = paInDevelopment;  // none with a call of its own in the voice
+const std::vector<PaHostApiTypeId> kHostApis{paInDevelopment};  // none with a call of its own in the voice
 #endif
+
+bool known(int index) { return index >= 0 && index < static_cast<int>(kHostApis.size()); }
 
 void run() {
     const double start = steadySeconds();
@@ -66,6 +72,8 @@ std::vector<float> samples() {
 }
 
 int streamsOpened() { return g_opened; }
+PaHostApiTypeId openedHostApi() { return g_openedHostApi; }
+void refuse(PaHostApiTypeId hostApi) { g_refused.push_back(hostApi); }
 
 }  // namespace portaudio_stand_in
 
@@ -76,17 +84,25 @@ PaError Pa_Terminate() { return paNoError; }
 PaDeviceIndex Pa_GetDefaultOutputDevice() { return 0; }
 
 PaHostApiIndex Pa_HostApiTypeIdToHostApiIndex(PaHostApiTypeId type) {
-    return type == kHostApi ? 0 : paHostApiNotFound;
+    for (std::size_t k = 0; k < kHostApis.size(); ++k)
+        if (kHostApis[k] == type) return static_cast<PaHostApiIndex>(k);
+    return paHostApiNotFound;
 }
 
 const PaHostApiInfo* Pa_GetHostApiInfo(PaHostApiIndex api) {
-    static const PaHostApiInfo info{1, kHostApi, "stand-in", 1, paNoDevice, 0};
-    return api == 0 ? &info : nullptr;
+    static std::vector<PaHostApiInfo> infos;
+    if (infos.empty())
+        for (std::size_t k = 0; k < kHostApis.size(); ++k)
+            infos.push_back({1, kHostApis[k], "stand-in", 1, paNoDevice, static_cast<PaDeviceIndex>(k)});
+    return known(api) ? &infos[static_cast<std::size_t>(api)] : nullptr;
 }
 
 const PaDeviceInfo* Pa_GetDeviceInfo(PaDeviceIndex device) {
-    static const PaDeviceInfo info{2, "recording stand-in", 0, 0, 2, 0.0, 0.010, 0.0, 0.050, kRate};
-    return device == 0 ? &info : nullptr;
+    static std::vector<PaDeviceInfo> infos;
+    if (infos.empty())
+        for (std::size_t k = 0; k < kHostApis.size(); ++k)
+            infos.push_back({2, "recording stand-in", static_cast<PaHostApiIndex>(k), 0, 2, 0.0, 0.010, 0.0, 0.050, kRate});
+    return known(device) ? &infos[static_cast<std::size_t>(device)] : nullptr;
 }
 
 PaError Pa_IsFormatSupported(const PaStreamParameters*, const PaStreamParameters* output, double rate) {
@@ -97,8 +113,11 @@ PaError Pa_IsFormatSupported(const PaStreamParameters*, const PaStreamParameters
 
 PaError Pa_OpenStream(PaStream** stream, const PaStreamParameters* input, const PaStreamParameters* output,
                       double rate, unsigned long frames, PaStreamFlags, PaStreamCallback* callback, void* user) {
-    if (input != nullptr || output == nullptr || output->device != 0 || rate != kRate || frames == 0)
+    if (input != nullptr || output == nullptr || !known(output->device) || rate != kRate || frames == 0)
         return paInvalidDevice;
+    const PaHostApiTypeId api = kHostApis[static_cast<std::size_t>(output->device)];
+    if (std::find(g_refused.begin(), g_refused.end(), api) != g_refused.end()) return paDeviceUnavailable;
+    g_openedHostApi = api;
     g_stream.callback = callback;
     g_stream.user = user;
     g_stream.rate = rate;

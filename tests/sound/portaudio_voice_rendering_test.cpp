@@ -23,6 +23,9 @@ TEST(PortAudioVoiceRendering, APassageIsRenderedToTheSampleAtItsStampsRhythm) {
     voice.open();
     ASSERT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
     EXPECT_EQ(portaudio_stand_in::streamsOpened(), 1);
+#ifdef _WIN32
+    EXPECT_EQ(portaudio_stand_in::openedHostApi(), paWASAPI);  // shared mode, the desktop's mixer
+#endif
     const QString text = "CQ DE TEST";
     RealKeyingWindow w(text, voice);
     engine::PlayMorse(w);
@@ -59,5 +62,24 @@ TEST(PortAudioVoiceRendering, APassageIsRenderedToTheSampleAtItsStampsRhythm) {
     std::cout << tones.size() << " tones, worst length error " << worstLength << " ms, worst onset error "
               << worstOnset << " ms\n";
 }
+
+#ifdef _WIN32
+// A WASAPI endpoint that cannot be opened (another program holds it exclusively, a broken
+// driver) leaves the voice to WinMM, which plays the same.
+TEST(PortAudioVoiceRendering, WithoutWasapiTheVoicePlaysThroughWinMM) {
+    portaudio_stand_in::refuse(paWASAPI);
+    sound::PortAudioVoice voice;
+    voice.open();
+    ASSERT_TRUE(voice.waitUntilReady(std::chrono::seconds(5)));
+    EXPECT_EQ(portaudio_stand_in::openedHostApi(), paMME);
+    RealKeyingWindow w("E", voice);
+    engine::PlayMorse(w);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    voice.close();
+    const auto heard = voice_checks::listen(portaudio_stand_in::samples());
+    ASSERT_EQ(heard.tones.size(), 1u);
+    EXPECT_NEAR((heard.tones[0].off - heard.tones[0].on) / kRate * 1000, 39.0, 0.05);
+}
+#endif
 
 }  // namespace
