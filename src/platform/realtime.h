@@ -8,8 +8,9 @@ namespace platform {
 // milliseconds: a thread held up longer than that, as one at normal priority can be on a machine
 // whose every core is busy, makes the server read that quantum without the tone. Tries the
 // scheduler directly (allowed as root or within RLIMIT_RTPRIO), then the desktop's RealtimeKit
-// over the system bus. Returns whether the thread now runs at real-time priority; without it the
-// thread runs on as it was.
+// over the system bus; on Windows it registers the thread as a "Pro Audio" task of the multimedia
+// class scheduler, or makes it time-critical (realtime_windows.cpp). Returns whether the thread now
+// runs at real-time priority; without it the thread runs on as it was.
 bool makeThreadRealtime(int priority);
 
 }  // namespace platform
