@@ -101,7 +101,11 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
+trap 'exit 143' TERM INT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Wine's own services of a prefix (its desktop window among them) may stay for minutes after the
+# programs ended: a wait for them is bounded, and the checks wait for what they check instead.
+settle() { timeout 30 "$wineserver" -w 2>/dev/null || true; }
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
@@ -111,12 +115,11 @@ export DISPLAY=:$(cat "$work/display")
 
 step=$(date +%s)
 "$wine" wineboot -i >"$work/wineboot.log" 2>&1
-"$wineserver" -w
+settle
 echo "   clean Wine prefix: $(($(date +%s) - step)) s" >&2
 
 step=$(date +%s)
-"$wine" "$setup" /S
-"$wineserver" -w
+timeout 120 "$wine" "$setup" /S || fail "the installer did not finish"  # returns when the installer ends
 installed="$WINEPREFIX/drive_c/Program Files/Dittley"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Dittley.lnk"
 for f in Dittley.exe Dittleyhelp.html Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll Uninstall.exe; do
@@ -137,9 +140,8 @@ echo "   start, play, Quit: $(($(date +%s) - step)) s; ${ini#"$WINEPREFIX"/}:" >
 tr -d '\r' <"$ini" | sed 's/^/     /' >&2
 
 step=$(date +%s)
-"$wine" 'C:\Program Files\Dittley\Uninstall.exe' /S
-"$wineserver" -w
-for _ in $(seq 50); do [ -e "$installed" ] || break; sleep 0.2; done  # it finishes from a copy of itself
+timeout 120 "$wine" 'C:\Program Files\Dittley\Uninstall.exe' /S || fail "the uninstaller did not start"
+for _ in $(seq 150); do [ -e "$installed" ] || break; sleep 0.2; done  # it finishes from a copy of itself
 [ -e "$installed" ] && fail "the uninstaller left $(find "$installed" | head -5 | tr '\n' ' ')"
 [ -e "$menu" ] && fail "the uninstaller left the Start-menu entry"
 echo "   silent uninstall: $(($(date +%s) - step)) s" >&2
