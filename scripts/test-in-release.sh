@@ -167,7 +167,7 @@ fi
 install_status=1
 deb=$(ls "$builder"/build/dittley_*.deb 2>/dev/null | head -1 || true)
 if [ "$package_status" -eq 0 ] && [ -n "$deb" ]; then
-  cp "$builder"/build/dittley_* "$clean/root/"
+  cp "$builder"/build/dittley_* "$builder"/build/dittley-dbgsym_* "$clean/root/"
   changes=$(cd "$builder/build" && ls dittley_*.changes)
   mount_into "$clean"
   step=$(date +%s)
