@@ -155,8 +155,11 @@ if [ "$source_status" -eq 0 ]; then
     lintian_status=0
     in_root "$builder" bash -c "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends lintian \
         >/build/lintian-install.log 2>&1 || { tail -20 /build/lintian-install.log; exit 1; }
-      cd /build && lintian --version && lintian --pedantic --display-info --display-experimental \
-        --fail-on error,warning,info,pedantic,experimental dittley_*.changes && echo 'lintian: no tag'" </dev/null ||
+      cd /build && lintian --version && lintian --pedantic --display-info --display-experimental --fail-on error,warning \
+        dittley_*.changes >lintian.log 2>&1; status=\$?; cat lintian.log; [ \$status -eq 0 ] || exit \$status
+      # Nothing but lintian's own remark on Debian 12 that the override for Debian 13's tag is unused.
+      ! grep -Ev 'running with root|^N: |^I: dittley source: unused-override out-of-date-standards-version ' lintian.log" \
+      </dev/null ||
       lintian_status=$?
     echo "== lintian --pedantic on the .changes: exit $lintian_status after $(elapsed "$step")"
   fi

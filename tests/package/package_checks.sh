@@ -112,14 +112,17 @@ contents)
 lintian)
   # Every level, pedantic and experimental included: not one tag may remain. The overrides and
   # their reasons are in debian/dittley.lintian-overrides and debian/source/lintian-overrides.
+  # One remark is lintian's own and cannot be overridden: Debian 12's lintian finds the override
+  # of out-of-date-standards-version, which only Debian 13's emits, unused.
   levels=(--pedantic --display-info --display-experimental)
   status=0
-  lintian "${levels[@]}" --fail-on error,warning,info,pedantic,experimental "$changes" >"$work/lintian.log" 2>&1 ||
-    status=$?
-  grep -v 'running with root privileges' "$work/lintian.log" >"$work/lintian.tags" || true
+  lintian "${levels[@]}" --fail-on error,warning "$changes" >"$work/lintian.log" 2>&1 || status=$?
+  grep -Ev 'running with root privileges|^N: ' "$work/lintian.log" >"$work/lintian.tags" || true
   cat "$work/lintian.tags"
   [ "$status" -eq 0 ] || fail "lintian ended with status $status"
-  [ ! -s "$work/lintian.tags" ] || fail "lintian reports tags that are not overridden"
+  if grep -Ev '^I: dittley source: unused-override out-of-date-standards-version ' "$work/lintian.tags" | grep -q .; then
+    fail "lintian reports tags that are not overridden"
+  fi
   echo "overridden:"
   lintian "${levels[@]}" --show-overrides "$changes" 2>/dev/null | sed -n 's/^O: //p' |
     sed -E 's/ [0-9]+ > 512 \[.*\]/ .../' | sort | uniq -c
