@@ -45,7 +45,7 @@ test_packages=(
   weston qt6-wayland
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
   orca speech-dispatcher
-  lintian appstream desktop-file-utils librsvg2-bin file diffoscope-minimal
+  lintian autopkgtest appstream desktop-file-utils librsvg2-bin file diffoscope-minimal
   clang libclang-rt-dev
 )
 
