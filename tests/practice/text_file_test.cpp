@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include "engine/play_morse.h"
 #include "practice/text_file.h"
 #include "support/fake_main_window.h"
+#include "support/temp_files.h"
 
 namespace {
 
@@ -23,15 +23,11 @@ std::string show(const std::u32string& s) { return engine::toQString(s).toStdStr
 // Fixture files in a private folder, loaded through the Load File button.
 class TextFile : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
+    fakes::TempFiles files;
     FakeMainWindow w;
 
     QString write(const QString& name, std::string_view bytes) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        return path;
+        return files.write(name, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     }
     void load(const QString& path) {
         w.chosenFiles.push_back(path);
@@ -223,7 +219,7 @@ TEST_F(TextFile, EachLoadRunsTheViewToggleOnce) {
     load(write(QStringLiteral("b.txt"), "B"));  // the display was showing: it empties
     EXPECT_EQ(w.display, QString());
     EXPECT_EQ(w.viewCaption, practice::kViewFileCaption);
-    EXPECT_EQ(w.path, dir.filePath(QStringLiteral("b.txt")));
+    EXPECT_EQ(w.path, files.path(QStringLiteral("b.txt")));
     practice::LoadTextFile_Click(w);  // cancelled: the text of b stays
     EXPECT_EQ(w.display, QStringLiteral("  B\r\n"));
     EXPECT_EQ(w.path, QString());
@@ -263,12 +259,12 @@ TEST_F(TextFile, AFileThatCannotBeReadIsReportedAndKeepsTheText) {
     load(write(QStringLiteral("good.txt"), "OK"));
     const QString removed = write(QStringLiteral("gone.txt"), "new");
     ASSERT_TRUE(QFile::remove(removed));
-    const QString folder = dir.filePath(QStringLiteral("folder.txt"));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.txt")));
+    const QString folder = files.path(QStringLiteral("folder.txt"));
+    ASSERT_TRUE(QDir().mkdir(folder));
 
     // Neither a FIFO nor a device may be opened for reading: the first would wait for a writer
     // forever, the second never ends.
-    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    const QString fifo = files.path(QStringLiteral("pipe.txt"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
     struct Case { QString path; QString reason; };

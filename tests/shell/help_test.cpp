@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
-#include "platform/help_viewer.h"
+#include "shell/help/help_viewer.h"
 #include "shell/help/common_dialog.h"
 #include "shell/help/help_file.h"
 #include "support/test_window.h"
@@ -101,13 +101,13 @@ protected:
     QTemporaryDir dir;
     QString path;
     QWidget owner;
-    platform::BrowserHelpViewer viewer;
+    shell::BrowserHelpViewer viewer;
     shell::CommonDialog dialog{&owner, &viewer};
 };
 
 TEST_F(Viewer, ContentsOpensAModelessViewerAtTheContents) {
     dialog.setHelpFile(path);
-    send(platform::kHelpContents);
+    send(shell::kHelpContents);
     ASSERT_NE(viewer.window(), nullptr);
     EXPECT_TRUE(viewer.window()->isVisible());
     EXPECT_TRUE(viewer.browser()->toPlainText().startsWith("Contents"));
@@ -118,56 +118,56 @@ TEST_F(Viewer, ContentsOpensAModelessViewerAtTheContents) {
 
 TEST_F(Viewer, SecondContentsReturnsToTheContentsInTheSameWindow) {
     dialog.setHelpFile(path);
-    send(platform::kHelpContents);
+    send(shell::kHelpContents);
     QWidget* first = viewer.window();
     viewer.browser()->scrollToAnchor("end");
     QTRY_VERIFY(scroll()->value() > 0);
-    send(platform::kHelpContents);
+    send(shell::kHelpContents);
     EXPECT_EQ(viewer.window(), first);
     EXPECT_EQ(scroll()->value(), 0);
 }
 
 TEST_F(Viewer, QuitClosesTheViewerAndIsHarmlessWhenNoneIsOpen) {
     dialog.setHelpFile(path);
-    send(platform::kHelpQuit);
+    send(shell::kHelpQuit);
     EXPECT_EQ(viewer.window(), nullptr);
-    send(platform::kHelpContents);
+    send(shell::kHelpContents);
     QPointer<QWidget> window = viewer.window();
-    send(platform::kHelpQuit);
+    send(shell::kHelpQuit);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(viewer.window(), nullptr);
 }
 
 TEST_F(Viewer, MissingFileGetsTheViewersOwnMessage) {
     dialog.setHelpFile(dir.filePath("nothing-here.html"));
-    send(platform::kHelpContents);
+    send(shell::kHelpContents);
     ASSERT_NE(viewer.window(), nullptr);
     const QString shown = viewer.browser()->toPlainText();
     EXPECT_TRUE(shown.contains("could not be opened")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("nothing-here.html"));
     // The file appearing later is shown at the next request.
     QFile::copy(path, dir.filePath("nothing-here.html"));
-    send(platform::kHelpContents);
+    send(shell::kHelpContents);
     EXPECT_TRUE(viewer.browser()->toPlainText().startsWith("Contents"));
 }
 
 TEST(MainWindowHelp, ContentsSendsCommandThreeWithTheFileBesideTheProgram) {
     fakes::TestWindow t;
-    t->Main_Help_Click();
+    t.item("Main_Help")->trigger();
     ASSERT_EQ(t.help.calls.size(), 1u);
     const fakes::HelpCall& call = t.help.calls[0];
     EXPECT_EQ(call.owner, t.w.get());
     EXPECT_EQ(call.command, 3);
     EXPECT_EQ(call.data, 0u);
     EXPECT_EQ(call.file, shell::composeHelpFilePath(QCoreApplication::applicationDirPath()));
-    EXPECT_EQ(call.file, t->shared().HelpFilePath);
+    EXPECT_EQ(call.file, t.shared().HelpFilePath);
 }
 
 TEST(MainWindowHelp, QuitSendsCommandTwoWhetherOrNotHelpWasOpened) {
     for (bool opened : {false, true}) {
         fakes::TestWindow t;
-        if (opened) t->Main_Help->trigger();
-        t->Exit_DittleyFrm->trigger();
+        if (opened) t.item("Main_Help")->trigger();
+        t.item("Exit_DittleyFrm")->trigger();
         ASSERT_FALSE(t.help.calls.empty());
         EXPECT_EQ(t.help.calls.back().command, 2) << opened;
         EXPECT_EQ(t.help.calls.size(), opened ? 2u : 1u);
@@ -178,7 +178,7 @@ TEST(MainWindowHelp, QuitSendsCommandTwoWhetherOrNotHelpWasOpened) {
 TEST(MainWindowHelp, F1DoesNothing) {
     fakes::TestWindow t;
     const int windows = QApplication::topLevelWidgets().size();
-    for (QWidget* w : {static_cast<QWidget*>(t->TxtMessage), static_cast<QWidget*>(t->Playit),
+    for (QWidget* w : {static_cast<QWidget*>(t.textBox("TxtMessage")), static_cast<QWidget*>(t.button("Playit")),
                        static_cast<QWidget*>(t.w.get())})
         QTest::keyClick(w, Qt::Key_F1);
     QTest::qWait(10);

@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
 #include <QTimer>
@@ -15,19 +14,15 @@
 #include "filechooser/get_file_frm.h"
 #include "support/chooser_answer.h"
 #include "support/plain_text.h"
+#include "support/temp_files.h"
 #include "support/test_window.h"
 
 namespace {
 
 // The whole Load File path through the real chooser: the user types a full path and presses Enter.
 TEST(TextFileWindow, LoadFileThroughTheChooserShowsThePreparedText) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("lesson.txt"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("AB\r\nC");
-    }
+    const fakes::TempFiles files;
+    const QString path = files.write(QStringLiteral("lesson.txt"), "AB\r\nC");
     fakes::TestWindow t;
     QString caption;
     auto type = [&](filechooser::GetFileFrm& d) {
@@ -36,34 +31,29 @@ TEST(TextFileWindow, LoadFileThroughTheChooserShowsThePreparedText) {
     };
     fakes::DialogAnswer<filechooser::GetFileFrm> answer(type, fakes::cancelChooser);
 
-    t->LoadTextFile->click();
+    t.button("LoadTextFile")->click();
     EXPECT_EQ(answer.shown, 1);
     EXPECT_EQ(caption, "select a text file");
-    EXPECT_EQ(t->shared().FileText, U"  AB\r\n  C\r\n");
-    EXPECT_EQ(t->Text3->toPlainText(), "  AB\n  C\n");
-    EXPECT_EQ(t->FilePath->text(), path);
-    EXPECT_EQ(t->FileStatus->text(), "Not playing");
-    EXPECT_EQ(t->ViewTextFile->text(), "&Hide File");
+    EXPECT_EQ(t.shared().FileText, U"  AB\r\n  C\r\n");
+    EXPECT_EQ(t.textBox("Text3")->toPlainText(), "  AB\n  C\n");
+    EXPECT_EQ(t.label("FilePath")->text(), path);
+    EXPECT_EQ(t.label("FileStatus")->text(), "Not playing");
+    EXPECT_EQ(t.button("ViewTextFile")->text(), "&Hide File");
 
-    t->PlayTextFile->click();
-    EXPECT_EQ(t->FileStatus->text(), "Finished playing text file");
+    t.button("PlayTextFile")->click();
+    EXPECT_EQ(t.label("FileStatus")->text(), "Finished playing text file");
     EXPECT_FALSE(t.voice->notes.empty());
 }
 
 // A file as this platform's editors write it: LF line ends, longer than the buffer.
 TEST(TextFileWindow, AFileWithUnixLineEndsShowsItsLinesIndented) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("lesson.txt"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (int k = 0; k < 4000; ++k) f.write("ELEVEN CHRS\n");
-    }
+    const fakes::TempFiles files;
+    const QString path = files.write(QStringLiteral("lesson.txt"), QByteArray("ELEVEN CHRS\n").repeated(4000));
     fakes::TestWindow t;
     fakes::TypedPath answer(path);
 
-    t->LoadTextFile->click();
-    const QStringList lines = t->Text3->toPlainText().split(QLatin1Char('\n'));
+    t.button("LoadTextFile")->click();
+    const QStringList lines = t.textBox("Text3")->toPlainText().split(QLatin1Char('\n'));
     // 15-character pieces: 2133 of them fit the 31998 characters, and the box ends with a line end.
     ASSERT_EQ(lines.size(), 2134);
     EXPECT_EQ(lines.first(), "  ELEVEN CHRS");
@@ -73,22 +63,17 @@ TEST(TextFileWindow, AFileWithUnixLineEndsShowsItsLinesIndented) {
 
 // Names and typed text are shown as they are: "<u>x.txt" is not "x.txt" underlined.
 TEST(TextFileWindow, NamesAndTypedTextLookingLikeMarkupAreShownAsTheyAre) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("<u>x.txt"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("E");
-    }
+    const fakes::TempFiles files;
+    const QString path = files.write(QStringLiteral("<u>x.txt"), "E");
     fakes::TestWindow t;
     fakes::TypedPath answer(path);
-    t->LoadTextFile->click();
-    ASSERT_EQ(t->FilePath->text(), path);
-    EXPECT_FALSE(fakes::rendersMarkup(*t->FilePath));
+    t.button("LoadTextFile")->click();
+    ASSERT_EQ(t.label("FilePath")->text(), path);
+    EXPECT_FALSE(fakes::rendersMarkup(*t.label("FilePath")));
 
     // The self-test verdict holds the user's answer.
-    t->setEvalCaption(QStringLiteral("<b>E</b> is wrong"));
-    EXPECT_FALSE(fakes::rendersMarkup(*t->Eval));
+    t.port().setEvalCaption(QStringLiteral("<b>E</b> is wrong"));
+    EXPECT_FALSE(fakes::rendersMarkup(*t.label("Eval")));
 
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -100,23 +85,18 @@ TEST(TextFileWindow, NamesAndTypedTextLookingLikeMarkupAreShownAsTheyAre) {
         EXPECT_FALSE(fakes::rendersMarkup(*text));
         box->accept();
     });
-    t->reportFileError(QStringLiteral("The file /tmp/<u>x.txt cannot be read."));
+    t.port().reportFileError(QStringLiteral("The file /tmp/<u>x.txt cannot be read."));
     EXPECT_TRUE(seen);
 }
 
 // Typed names that are no regular file, and a file removed between the chooser's OK and the
 // reading: the chooser closes, the unreadable-file message says why, and the text stays.
 TEST(TextFileWindow, WhatCannotBeReadIsReportedAndNothingWaits) {
-    QTemporaryDir dir;
-    const QString kept = dir.filePath(QStringLiteral("kept.txt"));
-    const QString removed = dir.filePath(QStringLiteral("removed.txt"));
-    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    const fakes::TempFiles files;
+    const QString kept = files.write(QStringLiteral("kept.txt"), "KEPT\n");
+    const QString removed = files.write(QStringLiteral("removed.txt"), "KEPT\n");
+    const QString fifo = files.path(QStringLiteral("pipe.txt"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& path : {kept, removed}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("KEPT\n");
-    }
     struct Case { QString path; bool removeAfterOk; QString reason; };
     const Case cases[] = {
         {fifo, false, QStringLiteral("Not a regular file")},
@@ -134,25 +114,25 @@ TEST(TextFileWindow, WhatCannotBeReadIsReportedAndNothingWaits) {
     QStringList messages;
     fakes::DialogAnswer<QMessageBox> ok([&](QMessageBox& box) { messages << box.text(); box.accept(); },
                                         [](QMessageBox& box) { box.accept(); });
-    t->LoadTextFile->click();
-    ASSERT_EQ(t->shared().FileText, U"  KEPT\r\n");
+    t.button("LoadTextFile")->click();
+    ASSERT_EQ(t.shared().FileText, U"  KEPT\r\n");
 
     for (const auto& c : cases) {
         typed = c.path;
         removeAfterOk = c.removeAfterOk;
         messages.clear();
-        t->LoadTextFile->click();
+        t.button("LoadTextFile")->click();
         ASSERT_EQ(messages.size(), 1) << c.path.toStdString();
         EXPECT_TRUE(messages[0].contains(c.path) && messages[0].contains(c.reason)) << messages[0].toStdString();
-        EXPECT_EQ(t->shared().FileText, U"  KEPT\r\n") << c.path.toStdString();
-        EXPECT_EQ(t->FilePath->text(), kept);
+        EXPECT_EQ(t.shared().FileText, U"  KEPT\r\n") << c.path.toStdString();
+        EXPECT_EQ(t.label("FilePath")->text(), kept);
     }
 }
 
 TEST(TextFileWindow, PlayFileBeforeAnyLoadSaysSoAndSoundsNothing) {
     fakes::TestWindow t;
-    t->PlayTextFile->click();
-    EXPECT_EQ(t->FileStatus->text(), "No file is loaded");
+    t.button("PlayTextFile")->click();
+    EXPECT_EQ(t.label("FileStatus")->text(), "No file is loaded");
     EXPECT_TRUE(t.voice->notes.empty());
 }
 

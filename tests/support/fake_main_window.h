@@ -110,7 +110,7 @@ public:
     int lineHeight() const override { return FakeKeyingWindow::lineHeight(); }
     engine::SharedValues& shared() override { return FakeKeyingWindow::shared(); }
     platform::Clock& clock() override { return FakeKeyingWindow::clock(); }
-    platform::SoundVoice& voice() override { return FakeKeyingWindow::voice(); }
+    sound::SoundVoice& voice() override { return FakeKeyingWindow::voice(); }
     void yield() override { FakeKeyingWindow::yield(); }
     void yieldUntilEvent() override { FakeKeyingWindow::yieldUntilEvent(); }
     void yieldFor(platform::Millis timeout) override { FakeKeyingWindow::yieldFor(timeout); }
