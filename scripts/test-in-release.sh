@@ -195,7 +195,9 @@ if [ "$package_status" -eq 0 ] && [ -n "$deb" ]; then
   unmount_all
 fi
 
-echo "== $release, commit $commit: test command exit $status, source package exit $source_status," \
+tests="test command exit $status"
+[ -z "$package_only" ] || tests="test command left out"
+echo "== $release, commit $commit: $tests, source package exit $source_status," \
   "package build exit $package_status, lintian exit $lintian_status, install and autopkgtest exit $install_status;" \
   "$(elapsed "$started") in all"
 [ "$status" -eq 0 ] && [ "$source_status" -eq 0 ] && [ "$package_status" -eq 0 ] && [ "$lintian_status" -eq 0 ] &&
