@@ -170,19 +170,26 @@ QString withoutCr(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-// Told once, without a modal box in the way of the practice, and without taking the focus.
-void noSoundNote() {
-    if (MainWindowRef.isNull()) return;
-    auto* note = new QMessageBox(QMessageBox::Information, MainWindowRef->windowTitle(),
-                                 QStringLiteral("No sound: neither a sound server nor a sound device could be "
-                                                "reached. The Morse is shown but not heard."),
-                                 QMessageBox::Ok, MainWindowRef);
+// A note over the window, without a modal box in the way of the practice, and without taking
+// the focus. Its text may hold a file name, which is shown as it is, never as markup.
+QMessageBox* showNoteOver(QWidget* owner, const QString& text) {
+    auto* note = new QMessageBox(QMessageBox::Information, owner->windowTitle(), text, QMessageBox::Ok, owner);
     note->setTextFormat(Qt::PlainText);
     note->setWindowModality(Qt::NonModal);
     note->setAttribute(Qt::WA_DeleteOnClose);
     note->setAttribute(Qt::WA_ShowWithoutActivating);
     note->show();
+    return note;
 }
+
+// Told once.
+void noSoundNote() {
+    if (MainWindowRef.isNull()) return;
+    showNoteOver(MainWindowRef, QStringLiteral("No sound: neither a sound server nor a sound device could be "
+                                               "reached. The Morse is shown but not heard."));
+}
+
+const QString kPanelNoteName = QStringLiteral("DittleyFrm.note");
 
 }  // namespace
 
@@ -356,6 +363,10 @@ void DittleyFrm::buildSelfTestPanel(QWidget* client) {
     setBackground(Eval, QApplication::palette().color(QPalette::Window));
     Eval->hide();
     nameAfterCaption(Panel3D5, {Label1});
+    // The verdict is the Self Test's value. A reader says the loose captions of a panel the focus
+    // comes into: back on Receive from the answer, it said the verdict there and then again as
+    // the window's announcement of it.
+    Label1->setBuddy(Eval);
     connect(TestRcv, &QPushButton::clicked, this, [this] { practice::TestRcv_Click(*this); });
     connect(TestSend, &QPushButton::clicked, this, [this] { practice::TestSend_Click(*this); });
 }
@@ -401,6 +412,8 @@ void DittleyFrm::setTabOrder() {
     for (QWidget* w : findChildren<QFrame*>())
         if (qobject_cast<QPlainTextEdit*>(w) == nullptr) w->setFocusPolicy(Qt::NoFocus);
     surface->setFocusPolicy(Qt::NoFocus);
+    // While a screen reader listens, Tab comes from the message box to the lines a play printed.
+    surface->page()->joinTabOrder(TxtMessage, Playit);
 }
 
 void DittleyFrm::Form_Load() {
@@ -593,6 +606,7 @@ void DittleyFrm::setEvalVisible(bool visible) {
     // The verdict is spoken where the user is; the focus stays in place for the next question.
     if (visible) accessible::announce(*surface, Eval->text());
 }
+void DittleyFrm::announce(const QString& message) { accessible::announce(*surface, message); }
 QString DittleyFrm::messageText() const { return withCrLf(TxtMessage->toPlainText()); }
 QString DittleyFrm::filePath() const { return FilePath->text(); }
 void DittleyFrm::setFilePath(const QString& caption) {
@@ -617,6 +631,15 @@ void DittleyFrm::reportFileError(const QString& message) {
     offerNoMaximise(box);
     box.exec();
     activateWindow();  // as after About: else the access keys go nowhere until a click
+}
+
+void DittleyFrm::showNote(const QString& message) {
+    // A new note replaces the one before it, which would tell of an earlier load.
+    for (QMessageBox* before : findChildren<QMessageBox*>(kPanelNoteName, Qt::FindDirectChildrenOnly)) {
+        before->setObjectName(QString());
+        before->close();
+    }
+    showNoteOver(this, message)->setObjectName(kPanelNoteName);
 }
 
 // --- engine::OptionsWindow ---

@@ -107,6 +107,7 @@ private:
     void requestPause() override;
     void withdrawPause() override;
     void requestStop() override;
+    void announce(const QString& message) override;
     QString messageText() const override;
     QString filePath() const override;
     void setFilePath(const QString& caption) override;
@@ -117,6 +118,7 @@ private:
     void showGuessDialog(const QString& prompt) override;
     QString chooseFile(const QString& caption) override;
     void reportFileError(const QString& message) override;
+    void showNote(const QString& message) override;
     practice::LetterSource& letterSource() override { return *m_platform.letters; }
 
     // engine::OptionsWindow
