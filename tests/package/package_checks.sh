@@ -105,8 +105,9 @@ contents)
   orig=$(tar -tJf "$work/out/dittley_${version}.orig.tar.xz")
   grep -qx "dittley-$version/CMakeLists.txt" <<<"$orig" || fail "the orig tarball lacks CMakeLists.txt"
   if grep -q "^dittley-$version/debian/" <<<"$orig"; then fail "the orig tarball holds debian/"; fi
-  tar -tJf "$work/out/dittley_${version}-1.debian.tar.xz" | grep -qx 'debian/rules' ||
-    fail "the Debian tarball lacks debian/rules"
+  # Listed whole first: grep -q ending early would fail tar with SIGPIPE under pipefail.
+  debian_files=$(tar -tJf "$work/out/dittley_${version}-1.debian.tar.xz")
+  grep -qx 'debian/rules' <<<"$debian_files" || fail "the Debian tarball lacks debian/rules"
   ;;
 
 lintian)
