@@ -94,7 +94,7 @@ contents)
     grep -qE "(^|[ ,|])$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
   done
   tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | grep -v '^$' | while read -r p; do
-    [[ $p == lib* || $p == qt6-qpa-plugins ]] || echo "$p"
+    [[ $p == lib* ]] || echo "$p"
   done >"$work/not-libraries"
   [ ! -s "$work/not-libraries" ] || fail "Depends names more than libraries: $(tr '\n' ' ' <"$work/not-libraries")"
   grep -qE 'pipewire-pulse|pulseaudio' <<<"$recommends" || fail "Recommends names no sound server"
