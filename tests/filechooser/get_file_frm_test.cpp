@@ -183,7 +183,7 @@ TEST_F(ChooseFileTest, TypedFullPathAndEnterCloseWithThatPathAndTheFolderCarries
 TEST_F(ChooseFileTest, ClickAndDoubleClickInTheFileList) {
     const QString result = use([&](GetFileFrm& d) {
         ASSERT_EQ(d.File1->count(), 1);
-        const QPoint row = d.File1->visualItemRect(d.File1->item(0)).center();
+        const QPoint row = d.File1->visualRect(d.File1->QListView::model()->index(0, 0)).center();
         QTest::mouseClick(d.File1->viewport(), Qt::LeftButton, {}, row);
         EXPECT_EQ(d.Text1->text(), "a.txt");
         EXPECT_TRUE(d.isVisible());
