@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -162,6 +163,8 @@ int FileListBox::count() const { return m_rows->rowCount({}); }
 int FileListBox::currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
 
 void FileListBox::focusInEvent(QFocusEvent* event) {
+    // Entered from the keyboard without a selection, the list picks its first file.
+    if (!currentIndex().isValid() && count() > 0 && event->reason() != Qt::MouseFocusReason) m_model.setListIndex(0);
     QListView::focusInEvent(event);
     sayCurrentItemAfterTheList(this);
 }
