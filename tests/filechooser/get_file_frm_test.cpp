@@ -17,6 +17,10 @@
 #include <functional>
 #include <vector>
 
+#include <chrono>
+#include <thread>
+
+#include "filechooser/folder_reads.h"
 #include "filechooser/get_file_frm.h"
 #include "widgets/twips.h"
 
@@ -341,6 +345,33 @@ TEST_F(ChooseFileTest, TheNameBoxIsOneRunOfTextAndEditsAsTypingDoes) {
         EXPECT_EQ(d.Label1->text(), at("docs"));
         QTest::mouseClick(d.Command2, Qt::LeftButton);
     });
+}
+
+// A big folder is read while the event loop runs, so the user can leave the dialog while it
+// still prepares its lists, before its modal loop has begun: the use ends all the same.
+TEST_F(ChooseFileTest, CancelOrCloseWhileTheDialogPreparesItsListsEndsTheUse) {
+    struct SlowReads {
+        SlowReads() {
+            filechooser::FolderReads::shared().setReader([](const QString& folder, const std::atomic<bool>& cancelled) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(80));
+                return filechooser::readFolder(folder, &cancelled);
+            });
+        }
+        ~SlowReads() { filechooser::FolderReads::shared().setReader({}); }
+    } slow;
+    for (const bool close : {false, true}) {
+        bool left = false;
+        const QString result = use([&](GetFileFrm& d) {
+            EXPECT_EQ(d.Text1->text(), "") << "the lists were already prepared";
+            left = true;
+            if (close) d.close();
+            else QTest::mouseClick(d.Command2, Qt::LeftButton);
+        });
+        EXPECT_TRUE(left);
+        EXPECT_EQ(result, "") << "close " << close;
+        if (close) EXPECT_EQ(currentDialog(), nullptr);
+        else EXPECT_FALSE(currentDialog()->isVisible());
+    }
 }
 
 }  // namespace
