@@ -19,8 +19,8 @@
 #include "engine/play_morse.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
-#include "platform/portaudio_voice.h"
-#include "platform/pulse_voice.h"
+#include "sound/portaudio_voice.h"
+#include "sound/pulse_voice.h"
 #include "cycle_phase.h"
 #include "recording_voice.h"
 #include "support/fake_keying_window.h"
@@ -37,14 +37,14 @@ double cpuSeconds() {
 
 class HeadlessWindow : public fakes::FakeKeyingWindow {
 public:
-    HeadlessWindow(const QString& text, platform::SoundVoice& voice, double repaintMs)
+    HeadlessWindow(const QString& text, sound::SoundVoice& voice, double repaintMs)
         : FakeKeyingWindow(text), recorder(voice), m_repaint(repaintMs / 1000.0) {}
     platform::SteadyClock steady;
     bench::RecordingVoice recorder;
     double longestBetweenYields = 0;
 
     platform::Clock& clock() override { return steady; }
-    platform::SoundVoice& voice() override { return recorder; }
+    sound::SoundVoice& voice() override { return recorder; }
     void yield() override {
         const double now = steadyNow();
         if (m_last > 0) longestBetweenYields = std::max(longestBetweenYields, now - m_last);
@@ -123,6 +123,6 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     const char* which = std::getenv("DITTLEY_VOICE");
-    if (which != nullptr && std::string_view(which) == "portaudio") return play<platform::PortAudioVoice>(argc, argv);
-    return play<platform::PulseVoice>(argc, argv);
+    if (which != nullptr && std::string_view(which) == "portaudio") return play<sound::PortAudioVoice>(argc, argv);
+    return play<sound::PulseVoice>(argc, argv);
 }

@@ -3,7 +3,7 @@
 
 #include "engine/shared_values.h"
 #include "platform/clock.h"
-#include "platform/sound_voice.h"
+#include "sound/sound_voice.h"
 
 namespace engine {
 
@@ -38,7 +38,7 @@ struct KeyingWindow {
 
     virtual SharedValues& shared() = 0;
     virtual platform::Clock& clock() = 0;
-    virtual platform::SoundVoice& voice() = 0;
+    virtual sound::SoundVoice& voice() = 0;
 
     // Hands control to the event loop. The player yields after every element and while paused,
     // and watches the event loop between a note handed over early and its moment (it takes the

@@ -83,7 +83,7 @@ Outcome playCharacter(KeyingWindow& w, Timeline& timeline, std::size_t position)
         const Element element = elementOf(d.code[j], t);
         if (element.rest) hz = kRestHertz;  // until the next character
         const auto soundBefore = timeline.soundUntil();
-        w.voice().setVoiceSound(platform::kPlayerVoice, static_cast<std::uint32_t>(hz) << 16, element.length);
+        w.voice().setVoiceSound(sound::kPlayerVoice, static_cast<std::uint32_t>(hz) << 16, element.length);
         const platform::Millis start = timeline.begin();
         w.voice().startSound(start);
         timeline.handedOver(start, element.length, hz != kRestHertz);

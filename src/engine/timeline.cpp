@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/sound_voice.h"
+#include "sound/sound_voice.h"
 
 namespace engine {
 
@@ -40,7 +40,7 @@ platform::Millis Timeline::begin() {
 void Timeline::handedOver(platform::Millis start, int counts, bool audible) {
     m_soundBeforeLast = m_soundUntil;
     if (!audible) return;
-    const platform::Millis end = start + static_cast<platform::Millis>(std::ceil(counts * platform::kMillisPerCount));
+    const platform::Millis end = start + static_cast<platform::Millis>(std::ceil(counts * sound::kMillisPerCount));
     if (!m_soundUntil || ahead(end, *m_soundUntil) > 0) m_soundUntil = end;
 }
 

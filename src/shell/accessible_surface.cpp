@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "shell/print_surface.h"
+#include "widgets/accessible_factory.h"
 #include "widgets/read_only_text.h"
 
 namespace shell::accessible {
@@ -152,12 +153,6 @@ private:
     static constexpr int kOwnParts = 2;
 };
 
-QAccessibleInterface* factory(const QString& className, QObject* object) {
-    if (className == QLatin1String("shell::PrintSurface") && object != nullptr && object->isWidgetType())
-        return new AccessibleSurface(static_cast<PrintSurface*>(object));
-    return nullptr;
-}
-
 AccessibleSurface* surfaceInterface(PrintSurface& surface) {
     return dynamic_cast<AccessibleSurface*>(QAccessible::queryAccessibleInterface(&surface));
 }
@@ -219,13 +214,7 @@ private:
 
 }  // namespace
 
-void installFactory() {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
-}
+void installFactory() { widgets::registerAccessible<PrintSurface, AccessibleSurface>(); }
 
 QString printedText(const PrintSurface& surface) {
     QString text;

@@ -17,7 +17,7 @@ namespace accessible {
 
 inline const QString kPrintedTextName = QStringLiteral("Printed letters and codes");
 
-// Makes Qt build the surface's accessible interface from here; once per program.
+// Makes Qt read the surface through the interface built here; calling it again changes nothing.
 void installFactory();
 
 // The surface's printed text, as a screen reader reads it: each printed line followed by a line end.

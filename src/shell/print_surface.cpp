@@ -37,8 +37,8 @@ void PrintSurface::printLine(const QString& line) {
     accessible::linePrinted(*this, offset, line + QLatin1Char('\n'));
 }
 
-// Only the lines the event's rectangle crosses: a printed line repaints its own line, and drawing
-// every line laid each one out again, at a cost that grew with the page.
+// Only the lines the event's rectangle crosses: a printed line repaints its own line, so printing
+// one costs the same on a full page as on an empty one.
 void PrintSurface::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setFont(m_font);

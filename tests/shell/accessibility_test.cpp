@@ -14,12 +14,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
-#include <QUrl>
 
 #include "filechooser/get_file_frm.h"
 #include "filechooser/list_widgets.h"
-#include "platform/accessible_help.h"
+#include "shell/help/help_browser.h"
 #include "practice/get_guess_frm.h"
 #include "shell/accessible_surface.h"
 #include "shell/print_surface.h"
@@ -34,10 +34,10 @@ QAccessibleInterface* iface(QObject* o) { return QAccessible::queryAccessibleInt
 TEST(PrintedText, HoldsThePrintedLinesLineByLineUntilThePrintIsCleared) {
     TestWindow t;
     t->show();
-    t->printLine(QStringLiteral("P = .--."));
-    t->printLine(QStringLiteral("A = .-"));
-    t->printLine(QStringLiteral(" "));
-    QAccessibleInterface* printed = shell::accessible::printedTextInterface(*t->surface);
+    t.port().printLine(QStringLiteral("P = .--."));
+    t.port().printLine(QStringLiteral("A = .-"));
+    t.port().printLine(QStringLiteral(" "));
+    QAccessibleInterface* printed = shell::accessible::printedTextInterface(*t.surface());
     ASSERT_NE(printed, nullptr);
     QAccessibleTextInterface* text = printed->textInterface();
     ASSERT_NE(text, nullptr);
@@ -51,12 +51,12 @@ TEST(PrintedText, HoldsThePrintedLinesLineByLineUntilThePrintIsCleared) {
     int start = -1, end = -1;
     EXPECT_EQ(text->textAtOffset(a + 2, QAccessible::LineBoundary, &start, &end).trimmed(), QStringLiteral("A = .-"));
     EXPECT_EQ(start, a);
-    const QPoint origin = t->surface->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(text->characterRect(a).topLeft(), origin + QPoint(0, t->lineHeight()));
+    const QPoint origin = t.surface()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(text->characterRect(a).topLeft(), origin + QPoint(0, t.port().lineHeight()));
     EXPECT_GT(text->characterRect(a + 1).left(), origin.x());
     EXPECT_EQ(text->offsetAtPoint(text->characterRect(a + 4).center()), a + 4);
 
-    t->clearPrint();
+    t.port().clearPrint();
     EXPECT_EQ(text->characterCount(), 0);
     EXPECT_EQ(text->text(0, -1), QString());
 }
@@ -64,11 +64,11 @@ TEST(PrintedText, HoldsThePrintedLinesLineByLineUntilThePrintIsCleared) {
 // A screen reader walks the tree both ways; an index that does not lead back loses it.
 TEST(PrintedText, TheSurfacesChildrenAreFoundAgainByTheirIndexes) {
     TestWindow t;
-    QAccessibleInterface* surface = iface(t->surface);
+    QAccessibleInterface* surface = iface(t.surface());
     ASSERT_NE(surface, nullptr);
     ASSERT_GE(surface->childCount(), 2 + 8);
-    EXPECT_EQ(surface->child(0), shell::accessible::printedTextInterface(*t->surface));
-    EXPECT_EQ(surface->child(1), shell::accessible::announcementInterface(*t->surface));
+    EXPECT_EQ(surface->child(0), shell::accessible::printedTextInterface(*t.surface()));
+    EXPECT_EQ(surface->child(1), shell::accessible::announcementInterface(*t.surface()));
     EXPECT_EQ(surface->child(1)->role(), QAccessible::Notification);
     for (int k = 0; k < surface->childCount(); ++k) {
         QAccessibleInterface* child = surface->child(k);
@@ -76,15 +76,15 @@ TEST(PrintedText, TheSurfacesChildrenAreFoundAgainByTheirIndexes) {
         EXPECT_EQ(surface->indexOfChild(child), k);
         EXPECT_EQ(child->parent(), surface) << k;
     }
-    EXPECT_EQ(surface->child(surface->indexOfChild(iface(t->Panel3D2)))->object(), t->Panel3D2);
+    EXPECT_EQ(surface->child(surface->indexOfChild(iface(t.panel("Panel3D2"))))->object(), t.panel("Panel3D2"));
 }
 
 TEST(MainWindowGroups, EachPanelIsAGroupNamedByItsCaption) {
     TestWindow t;
-    const std::pair<QWidget*, const char*> panels[] = {{t->Panel3D2, "SPEED"},
-                                                       {t->Panel3D3, "OSCILLATOR FREQUENCY"},
-                                                       {t->Panel3D1, "TEXT FILE OPERATIONS"},
-                                                       {t->Panel3D5, "Self Test"}};
+    const std::pair<QWidget*, const char*> panels[] = {{t.panel("Panel3D2"), "SPEED"},
+                                                       {t.panel("Panel3D3"), "OSCILLATOR FREQUENCY"},
+                                                       {t.panel("Panel3D1"), "TEXT FILE OPERATIONS"},
+                                                       {t.panel("Panel3D5"), "Self Test"}};
     for (const auto& [panel, name] : panels) {
         EXPECT_EQ(iface(panel)->role(), QAccessible::Grouping) << name;
         EXPECT_EQ(iface(panel)->text(QAccessible::Name), QString::fromLatin1(name));
@@ -94,7 +94,9 @@ TEST(MainWindowGroups, EachPanelIsAGroupNamedByItsCaption) {
 TEST(MainWindowGroups, EachCaptionLabelIsTheLabelOfItsValue) {
     TestWindow t;
     const std::pair<QLabel*, QWidget*> pairs[] = {
-        {t->Label4, t->FileStatus}, {t->LoadLabel, t->FilePath}, {t->Label5, t->Text3}};
+        {t.label("Label4"), t.label("FileStatus")},
+        {t.label("LoadLabel"), t.label("FilePath")},
+        {t.label("Label5"), t.textBox("Text3")}};
     for (const auto& [caption, value] : pairs) {
         bool labelled = false;
         for (const auto& [other, relation] : iface(value)->relations(QAccessible::Label))
@@ -108,10 +110,10 @@ protected:
     void SetUp() override {
         t->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(t.w.get()));
-        t->Optionwpm[2]->setChecked(true);
-        t->Option333Hz->setChecked(true);
-        t->TxtMessage->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return t->TxtMessage->hasFocus(); }));
+        t.speedOption(2)->setChecked(true);
+        t.option("Option333Hz")->setChecked(true);
+        t.textBox("TxtMessage")->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.textBox("TxtMessage")->hasFocus(); }));
     }
     QWidget* after(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
@@ -121,24 +123,24 @@ protected:
 };
 
 TEST_F(OptionGroupTab, TabEntersEachGroupAtItsSelectedOptionAndLeavesItAtOnce) {
-    EXPECT_EQ(after(Qt::Key_Backtab), t->Option333Hz);
-    EXPECT_EQ(after(Qt::Key_Backtab), t->Optionwpm[2]);
-    EXPECT_EQ(after(Qt::Key_Tab), t->Option333Hz);
-    EXPECT_EQ(after(Qt::Key_Tab), t->TxtMessage);
+    EXPECT_EQ(after(Qt::Key_Backtab), t.option("Option333Hz"));
+    EXPECT_EQ(after(Qt::Key_Backtab), t.speedOption(2));
+    EXPECT_EQ(after(Qt::Key_Tab), t.option("Option333Hz"));
+    EXPECT_EQ(after(Qt::Key_Tab), t.textBox("TxtMessage"));
     // Tab in the message box still leaves it; the rest of the order is as before.
-    EXPECT_EQ(after(Qt::Key_Tab), t->Playit);
+    EXPECT_EQ(after(Qt::Key_Tab), t.button("Playit"));
     // From the last control round to the first group: its selection, not its first option.
-    t->TestRcv->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(after(Qt::Key_Tab), t->Optionwpm[2]);
+    t.button("TestRcv")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(after(Qt::Key_Tab), t.speedOption(2));
 }
 
 TEST_F(OptionGroupTab, ArrowsStillMoveAndSelectWithinAGroup) {
     after(Qt::Key_Backtab);
     after(Qt::Key_Backtab);
-    ASSERT_EQ(QApplication::focusWidget(), t->Optionwpm[2]);
-    EXPECT_EQ(after(Qt::Key_Down), t->Optionwpm[3]);
-    EXPECT_TRUE(t->Optionwpm[3]->isChecked());
-    EXPECT_EQ(t->selectedSpeedOption(), 3);
+    ASSERT_EQ(QApplication::focusWidget(), t.speedOption(2));
+    EXPECT_EQ(after(Qt::Key_Down), t.speedOption(3));
+    EXPECT_TRUE(t.speedOption(3)->isChecked());
+    EXPECT_EQ(t.options().selectedSpeedOption(), 3);
 }
 
 TEST(GetGuessFrm, IsNamedByItsPurposeAndItsEntryIsLabelledByThePrompt) {
@@ -157,7 +159,7 @@ TEST(GetGuessFrm, IsNamedByItsPurposeAndItsEntryIsLabelledByThePrompt) {
 namespace {
 
 TEST(HelpBrowser, ReadsByLinesWithTheirEndsAndFollowsALinkWithTheCaret) {
-    platform::HelpBrowser page;
+    shell::HelpBrowser page;
     page.resize(400, 300);
     page.setHtml(QStringLiteral("<p><a href=\"#two\">Go to two</a></p><p>one</p>"
                                 "<p style=\"margin-top:600px\"><a name=\"two\"></a>two</p>"));
@@ -182,9 +184,15 @@ TEST(HelpBrowser, ReadsByLinesWithTheirEndsAndFollowsALinkWithTheCaret) {
     page.setFocus();
     QTest::keyClick(&page, Qt::Key_Down);
     EXPECT_EQ(text->cursorPosition(), 10);
-    // The link within the page takes the caret to the line it leads to.
-    emit page.anchorClicked(QUrl(QStringLiteral("#two")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text->cursorPosition() == 14; }));
+    // The link within the page (Shift+Tab selects it, Enter follows it) takes the caret to the
+    // line it leads to, and the view with it.
+    QTest::keyClick(&page, Qt::Key_Backtab);
+    ASSERT_EQ(page.textCursor().selectedText(), QStringLiteral("Go to two"));
+    QTest::keyClick(&page, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(text->cursorPosition(), 14);
+    EXPECT_GT(page.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(page.viewport()->rect().contains(text->characterRect(14).center() - page.viewport()->mapToGlobal(QPoint(0, 0))));
 }
 
 }  // namespace

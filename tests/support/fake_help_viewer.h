@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "platform/help_viewer.h"
+#include "shell/help/help_viewer.h"
 
 namespace fakes {
 
@@ -15,7 +15,7 @@ struct HelpCall {
     unsigned long data;
 };
 
-class FakeHelpViewer final : public platform::HelpViewer {
+class FakeHelpViewer final : public shell::HelpViewer {
 public:
     std::vector<HelpCall> calls;
     void help(QWidget* owner, const QString& file, int command, unsigned long data) override {

@@ -70,7 +70,7 @@ public:
     int lineHeight() const override { return lineH; }
     engine::SharedValues& shared() override { return values; }
     platform::Clock& clock() override { return fakeClock; }
-    platform::SoundVoice& voice() override { return fakeVoice; }
+    sound::SoundVoice& voice() override { return fakeVoice; }
     void yield() override {
         ++yields;
         if (auto it = m_actions.find(yields); it != m_actions.end()) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/sound_voice.h"
+#include "sound/sound_voice.h"
 
 namespace fakes {
 
@@ -29,7 +29,7 @@ struct Note {
 };
 using Notes = std::vector<Note>;
 
-class FakeVoice final : public platform::SoundVoice {
+class FakeVoice final : public sound::SoundVoice {
 public:
     bool opened = false;
     int closes = 0;

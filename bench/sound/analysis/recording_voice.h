@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sound_voice.h"
+#include "sound/sound_voice.h"
 #include "support/steady_now.h"
 
 namespace bench {
@@ -16,9 +16,9 @@ struct StampedNote {
     double calledAt;      // steady-clock seconds when startSound was called
 };
 
-class RecordingVoice final : public platform::SoundVoice {
+class RecordingVoice final : public sound::SoundVoice {
 public:
-    explicit RecordingVoice(platform::SoundVoice& inner) : m_inner(inner) {}
+    explicit RecordingVoice(sound::SoundVoice& inner) : m_inner(inner) {}
     std::vector<StampedNote> notes;  // every note handed over, taken back or not
     struct Withdrawal {
         platform::Millis from;
@@ -51,7 +51,7 @@ public:
     platform::Millis withdrawBy() const override { return m_inner.withdrawBy(); }
 
 private:
-    platform::SoundVoice& m_inner;
+    sound::SoundVoice& m_inner;
     double m_hz = 0;
     int m_counts = 0;
 };

@@ -4,10 +4,10 @@
 
 namespace shell {
 
-CommonDialog::CommonDialog(QWidget* owner, platform::HelpViewer* viewer)
+CommonDialog::CommonDialog(QWidget* owner, shell::HelpViewer* viewer)
     : QObject(owner), m_owner(owner), m_viewer(viewer) {
     if (!m_viewer) {
-        m_ownViewer = std::make_unique<platform::BrowserHelpViewer>();
+        m_ownViewer = std::make_unique<shell::BrowserHelpViewer>();
         m_viewer = m_ownViewer.get();
     }
 }

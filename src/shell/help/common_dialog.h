@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "platform/help_viewer.h"
+#include "shell/help/help_viewer.h"
 
 class QWidget;
 
@@ -17,7 +17,7 @@ public:
     static constexpr int kActionHelp = 6;
 
     // Without a viewer of the caller's, the program's own viewer is used.
-    explicit CommonDialog(QWidget* owner, platform::HelpViewer* viewer = nullptr);
+    explicit CommonDialog(QWidget* owner, shell::HelpViewer* viewer = nullptr);
     ~CommonDialog() override;
 
     void setHelpFile(const QString& path) { m_helpFile = path; }
@@ -26,12 +26,12 @@ public:
     int helpCommand() const { return m_helpCommand; }
     void setAction(int action);
 
-    platform::HelpViewer& viewer() { return *m_viewer; }
+    shell::HelpViewer& viewer() { return *m_viewer; }
 
 private:
     QWidget* m_owner;
-    std::unique_ptr<platform::HelpViewer> m_ownViewer;
-    platform::HelpViewer* m_viewer;
+    std::unique_ptr<shell::HelpViewer> m_ownViewer;
+    shell::HelpViewer* m_viewer;
     QString m_helpFile;
     int m_helpCommand = 0;
 };
