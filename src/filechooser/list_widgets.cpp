@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "widgets/accessible_combo.h"
+#include "widgets/accessible_factory.h"
 
 namespace filechooser {
 
@@ -292,21 +293,8 @@ private:
     NameBox* box() const { return static_cast<NameBox*>(widget()); }
 };
 
-QAccessibleInterface* nameBoxFactory(const QString& className, QObject* object) {
-    // Asked first with the most derived class's name, which the toolkit's own factory does not know.
-    if (className == QLatin1String("filechooser::NameBox") && object != nullptr && object->isWidgetType())
-        return new AccessibleNameBox(static_cast<NameBox*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
-NameBox::NameBox(QWidget* parent) : QLineEdit(parent) {
-    static const bool installed = [] {
-        QAccessible::installFactory(nameBoxFactory);
-        return true;
-    }();
-    (void)installed;
-}
+NameBox::NameBox(QWidget* parent) : QLineEdit(parent) { widgets::registerAccessible<NameBox, AccessibleNameBox>(); }
 
 }  // namespace filechooser
