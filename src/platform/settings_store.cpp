@@ -69,7 +69,8 @@ IniSettingsStore::Verdict IniSettingsStore::verdictFor(const QString& applicatio
         }
     }
     if (!verdict.writable)
-        qCWarning(lcSettings).noquote() << "the settings file" << file << "is left as it is, and the settings are not kept:" << why;
+        qCWarning(lcSettings).noquote() << "the settings file" << file
+                                        << "is left as it is, and the settings are not kept:" << why;
     m_verdicts.insert(file, verdict);
     return verdict;
 }
