@@ -39,6 +39,8 @@ struct MainWindowPort : engine::KeyingWindow {
     virtual QString chooseFile(const QString& caption) = 0;
     // A chosen file that could not be read.
     virtual void reportFileError(const QString& message) = 0;
+    // A note beside the window that blocks nothing and takes no focus.
+    virtual void showNote(const QString& message) = 0;
 
     virtual LetterSource& letterSource() = 0;
 };

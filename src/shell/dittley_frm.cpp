@@ -170,19 +170,26 @@ QString withoutCr(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-// Told once, without a modal box in the way of the practice, and without taking the focus.
-void noSoundNote() {
-    if (MainWindowRef.isNull()) return;
-    auto* note = new QMessageBox(QMessageBox::Information, MainWindowRef->windowTitle(),
-                                 QStringLiteral("No sound: neither a sound server nor a sound device could be "
-                                                "reached. The Morse is shown but not heard."),
-                                 QMessageBox::Ok, MainWindowRef);
+// A note over the window, without a modal box in the way of the practice, and without taking
+// the focus. Its text may hold a file name, which is shown as it is, never as markup.
+QMessageBox* showNoteOver(QWidget* owner, const QString& text) {
+    auto* note = new QMessageBox(QMessageBox::Information, owner->windowTitle(), text, QMessageBox::Ok, owner);
     note->setTextFormat(Qt::PlainText);
     note->setWindowModality(Qt::NonModal);
     note->setAttribute(Qt::WA_DeleteOnClose);
     note->setAttribute(Qt::WA_ShowWithoutActivating);
     note->show();
+    return note;
 }
+
+// Told once.
+void noSoundNote() {
+    if (MainWindowRef.isNull()) return;
+    showNoteOver(MainWindowRef, QStringLiteral("No sound: neither a sound server nor a sound device could be "
+                                               "reached. The Morse is shown but not heard."));
+}
+
+const QString kPanelNoteName = QStringLiteral("DittleyFrm.note");
 
 }  // namespace
 
@@ -617,6 +624,15 @@ void DittleyFrm::reportFileError(const QString& message) {
     offerNoMaximise(box);
     box.exec();
     activateWindow();  // as after About: else the access keys go nowhere until a click
+}
+
+void DittleyFrm::showNote(const QString& message) {
+    // A new note replaces the one before it, which would tell of an earlier load.
+    for (QMessageBox* before : findChildren<QMessageBox*>(kPanelNoteName, Qt::FindDirectChildrenOnly)) {
+        before->setObjectName(QString());
+        before->close();
+    }
+    showNoteOver(this, message)->setObjectName(kPanelNoteName);
 }
 
 // --- engine::OptionsWindow ---

@@ -117,6 +117,7 @@ private:
     void showGuessDialog(const QString& prompt) override;
     QString chooseFile(const QString& caption) override;
     void reportFileError(const QString& message) override;
+    void showNote(const QString& message) override;
     practice::LetterSource& letterSource() override { return *m_platform.letters; }
 
     // engine::OptionsWindow

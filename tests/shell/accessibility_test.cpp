@@ -14,8 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
-#include <QUrl>
 
 #include "filechooser/get_file_frm.h"
 #include "filechooser/list_widgets.h"
@@ -184,9 +184,15 @@ TEST(HelpBrowser, ReadsByLinesWithTheirEndsAndFollowsALinkWithTheCaret) {
     page.setFocus();
     QTest::keyClick(&page, Qt::Key_Down);
     EXPECT_EQ(text->cursorPosition(), 10);
-    // The link within the page takes the caret to the line it leads to.
-    emit page.anchorClicked(QUrl(QStringLiteral("#two")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text->cursorPosition() == 14; }));
+    // The link within the page (Shift+Tab selects it, Enter follows it) takes the caret to the
+    // line it leads to, and the view with it.
+    QTest::keyClick(&page, Qt::Key_Backtab);
+    ASSERT_EQ(page.textCursor().selectedText(), QStringLiteral("Go to two"));
+    QTest::keyClick(&page, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(text->cursorPosition(), 14);
+    EXPECT_GT(page.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(page.viewport()->rect().contains(text->characterRect(14).center() - page.viewport()->mapToGlobal(QPoint(0, 0))));
 }
 
 }  // namespace

@@ -129,6 +129,57 @@ TEST(TextFileWindow, WhatCannotBeReadIsReportedAndNothingWaits) {
     }
 }
 
+// The notes of the main window that tell of a cut load, as a user sees them.
+QList<QMessageBox*> shownNotes(QWidget& window) {
+    QList<QMessageBox*> notes;
+    for (QMessageBox* box : window.findChildren<QMessageBox*>())
+        if (box->isVisible() && box->text().startsWith(QStringLiteral("Only the first"))) notes << box;
+    return notes;
+}
+
+// A file too long for the room loads as before and is told of in a note that blocks nothing,
+// once per load; a file that fits is not. (The offscreen platform activates every window it
+// shows; that the focus stays in the main window on a real desktop, the end-to-end suite sees.)
+TEST(TextFileWindow, ACutFileIsToldOfInANoteThatBlocksNothing) {
+    const fakes::TempFiles files;
+    const QString big = files.write(QStringLiteral("big.txt"), QByteArray("ABCDEFGHIJ\n").repeated(20000));
+    const QString small = files.write(QStringLiteral("small.txt"), QByteArray("ABCDEFGHIJ\n").repeated(10));
+    fakes::TestWindow t;
+    QString typed;
+    fakes::DialogAnswer<filechooser::GetFileFrm> answer([&](filechooser::GetFileFrm& d) { fakes::typePath(d, typed); },
+                                                        fakes::cancelChooser);
+    const auto load = [&](const QString& path) {
+        typed = path;
+        t.button("LoadTextFile")->click();
+    };
+
+    load(big);
+    ASSERT_EQ(answer.shown, 1);
+    EXPECT_EQ(t.shared().FileText.size(), 2285u * 14u);  // 1 + 14 * 2285 fits; the next piece does not
+    EXPECT_EQ(t.label("FilePath")->text(), big);
+    EXPECT_EQ(t.label("FileStatus")->text(), "Not playing");
+    const QList<QMessageBox*> notes = shownNotes(*t.w);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0]->text(), "Only the first 25,135 characters of \"big.txt\" were loaded. A loaded text holds at "
+                                "most 32,000 characters, counting the two blanks and the line end that each line is given.");
+    EXPECT_EQ(notes[0]->textFormat(), Qt::PlainText);
+    EXPECT_EQ(notes[0]->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(notes[0]->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // The next cut load tells of itself in a note of its own, in place of the last one.
+    load(big);
+    EXPECT_EQ(answer.shown, 2);
+    EXPECT_EQ(shownNotes(*t.w).size(), 1);
+
+    // One that fits tells nothing; the note of the load before stays until it is closed.
+    QMessageBox* before = shownNotes(*t.w).value(0);
+    load(small);
+    EXPECT_EQ(answer.shown, 3);
+    EXPECT_EQ(t.shared().FileText.size(), 10u * 14u);
+    EXPECT_EQ(shownNotes(*t.w), QList<QMessageBox*>{before});
+}
+
 TEST(TextFileWindow, PlayFileBeforeAnyLoadSaysSoAndSoundsNothing) {
     fakes::TestWindow t;
     t.button("PlayTextFile")->click();

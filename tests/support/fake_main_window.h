@@ -46,6 +46,7 @@ public:
     std::deque<QString> chosenFiles;
     QStringList chooserCaptions;
     QStringList fileErrors;
+    QStringList shownNotes;
 
     QString evalCaption() const override { return eval; }
     void setEvalCaption(const QString& c) override { eval = c; }
@@ -86,6 +87,7 @@ public:
         return f;
     }
     void reportFileError(const QString& message) override { fileErrors << message; }
+    void showNote(const QString& message) override { shownNotes << message; }
     practice::LetterSource& letterSource() override { return letters_; }
 
     // The message box as the user edits it: its change handler copies it into PlayText.

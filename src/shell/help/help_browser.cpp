@@ -4,9 +4,9 @@
 #include <QAccessibleWidget>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTimer>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 #include <algorithm>
 
 #include "widgets/accessible_factory.h"
@@ -132,26 +132,32 @@ HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
     // drawn, and the page scrolls with it as it scrolled before.
     setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByKeyboard);
     setCursorWidth(0);
-    // A link within the page moves the caret to where it leads, so that reading goes on there;
-    // the page stays scrolled as the link put it.
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        if (url.fragment().isEmpty()) return;
-        QTimer::singleShot(0, this, [this, name = url.fragment()] { moveCaretToAnchor(name); });
-    });
 }
 
-void HelpBrowser::moveCaretToAnchor(const QString& name) {
+// Qt's own way to a link within the page looks the anchor up by its caret rectangle, and a caret
+// of no width has an empty one, which it takes for a missing anchor: the page went to its top.
+// A link within the page scrolls its target to the top of the view here, and moves the caret
+// there, so that reading goes on where the eye goes. Qt still keeps the history of the visit.
+void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type) {
+    const int scrolled = verticalScrollBar()->value();
+    QTextBrowser::doSetSource(name, type);
+    const bool withinThePage = name.hasFragment() && name.adjusted(QUrl::RemoveFragment).isEmpty();
+    if (withinThePage && !moveCaretToAnchor(name.fragment())) verticalScrollBar()->setValue(scrolled);
+}
+
+bool HelpBrowser::moveCaretToAnchor(const QString& name) {
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (!it.fragment().charFormat().anchorNames().contains(name)) continue;
-            const int scrolled = verticalScrollBar()->value();
             QTextCursor c(document());
             c.setPosition(it.fragment().position());
             setTextCursor(c);
-            verticalScrollBar()->setValue(scrolled);
-            return;
+            // The caret's line at the top of the view, or as near as the end of the page allows.
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(c).top());
+            return true;
         }
     }
+    return false;
 }
 
 // Tab selects the next link, and Enter follows it. A screen reader says a selection as it
