@@ -20,6 +20,9 @@ struct MainWindowPort : engine::KeyingWindow {
     virtual void withdrawPause() = 0;
     virtual void requestStop() = 0;
 
+    // Tells a screen reader, if one listens, of a change the user caused, without moving the focus.
+    virtual void announce(const QString& message) = 0;
+
     // The message box's text.
     virtual QString messageText() const = 0;
 

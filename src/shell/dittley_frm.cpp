@@ -363,6 +363,10 @@ void DittleyFrm::buildSelfTestPanel(QWidget* client) {
     setBackground(Eval, QApplication::palette().color(QPalette::Window));
     Eval->hide();
     nameAfterCaption(Panel3D5, {Label1});
+    // The verdict is the Self Test's value. A reader says the loose captions of a panel the focus
+    // comes into: back on Receive from the answer, it said the verdict there and then again as
+    // the window's announcement of it.
+    Label1->setBuddy(Eval);
     connect(TestRcv, &QPushButton::clicked, this, [this] { practice::TestRcv_Click(*this); });
     connect(TestSend, &QPushButton::clicked, this, [this] { practice::TestSend_Click(*this); });
 }
@@ -408,6 +412,8 @@ void DittleyFrm::setTabOrder() {
     for (QWidget* w : findChildren<QFrame*>())
         if (qobject_cast<QPlainTextEdit*>(w) == nullptr) w->setFocusPolicy(Qt::NoFocus);
     surface->setFocusPolicy(Qt::NoFocus);
+    // While a screen reader listens, Tab comes from the message box to the lines a play printed.
+    surface->page()->joinTabOrder(TxtMessage, Playit);
 }
 
 void DittleyFrm::Form_Load() {
@@ -600,6 +606,7 @@ void DittleyFrm::setEvalVisible(bool visible) {
     // The verdict is spoken where the user is; the focus stays in place for the next question.
     if (visible) accessible::announce(*surface, Eval->text());
 }
+void DittleyFrm::announce(const QString& message) { accessible::announce(*surface, message); }
 QString DittleyFrm::messageText() const { return withCrLf(TxtMessage->toPlainText()); }
 QString DittleyFrm::filePath() const { return FilePath->text(); }
 void DittleyFrm::setFilePath(const QString& caption) {

@@ -107,6 +107,7 @@ private:
     void requestPause() override;
     void withdrawPause() override;
     void requestStop() override;
+    void announce(const QString& message) override;
     QString messageText() const override;
     QString filePath() const override;
     void setFilePath(const QString& caption) override;

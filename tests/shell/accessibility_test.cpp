@@ -67,9 +67,12 @@ TEST(PrintedText, TheSurfacesChildrenAreFoundAgainByTheirIndexes) {
     QAccessibleInterface* surface = iface(t.surface());
     ASSERT_NE(surface, nullptr);
     ASSERT_GE(surface->childCount(), 2 + 8);
-    EXPECT_EQ(surface->child(0), shell::accessible::printedTextInterface(*t.surface()));
-    EXPECT_EQ(surface->child(1), shell::accessible::announcementInterface(*t.surface()));
-    EXPECT_EQ(surface->child(1)->role(), QAccessible::Notification);
+    QAccessibleInterface* printed = shell::accessible::printedTextInterface(*t.surface());
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed->object(), t.surface()->page());
+    EXPECT_EQ(surface->child(0), shell::accessible::announcementInterface(*t.surface()));
+    EXPECT_EQ(surface->child(0)->role(), QAccessible::Notification);
+    EXPECT_EQ(surface->child(1), printed);
     for (int k = 0; k < surface->childCount(); ++k) {
         QAccessibleInterface* child = surface->child(k);
         ASSERT_NE(child, nullptr) << k;
@@ -77,6 +80,133 @@ TEST(PrintedText, TheSurfacesChildrenAreFoundAgainByTheirIndexes) {
         EXPECT_EQ(child->parent(), surface) << k;
     }
     EXPECT_EQ(surface->child(surface->indexOfChild(iface(t.panel("Panel3D2"))))->object(), t.panel("Panel3D2"));
+}
+
+// Painting and the places a screen reader is given come from the same lines: the accessible
+// text lies where the lines are drawn, and each line's ink lies within its rectangle.
+TEST(PrintedText, LiesWhereTheLinesAreDrawn) {
+    shell::PrintSurface surface;
+    surface.resize(300, 200);
+    const QStringList lines = {"E = .", "M = --", " ", "0 = -----"};
+    for (const QString& line : lines) surface.printLine(line);
+    QAccessibleInterface* printed = shell::accessible::printedTextInterface(surface);
+    ASSERT_NE(printed, nullptr);
+    QRect all;
+    for (int k = 0; k < lines.size(); ++k) all |= surface.lineRect(k);
+    EXPECT_EQ(printed->rect(), QRect(surface.mapToGlobal(all.topLeft()), all.size()));
+
+    const QImage page = surface.grab().toImage();
+    QRect ink;
+    for (int k = 0; k < lines.size(); ++k) {
+        QRect inkOfLine;
+        for (int y = k * surface.lineHeight(); y < (k + 1) * surface.lineHeight(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128) inkOfLine |= QRect(x, y, 1, 1);
+        if (lines[k].trimmed().isEmpty()) continue;
+        ASSERT_FALSE(inkOfLine.isNull()) << k;
+        EXPECT_TRUE(surface.lineRect(k).adjusted(-1, 0, 1, 0).contains(inkOfLine)) << k;
+        ink |= inkOfLine;
+    }
+    // The last line's last character, where the reader is told it is.
+    QAccessibleTextInterface* text = printed->textInterface();
+    const int lastDash = text->characterCount() - 2;
+    const QRect dash = text->characterRect(lastDash);
+    EXPECT_EQ(text->offsetAtPoint(dash.center()), lastDash);
+    const int inkEnd = surface.mapToGlobal(QPoint(ink.right(), 0)).x();
+    EXPECT_TRUE(inkEnd >= dash.left() && inkEnd <= dash.right()) << inkEnd << " against " << dash.left() << ".." << dash.right();
+}
+
+// While a screen reader listens, the printed lines are a stop of the Tab order after the message
+// box, and the arrow keys move a caret through them line by line; without one nothing changes.
+class PrintedPageTab : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(t.w.get()));
+        for (const char* line : {"P = .--.", "A = .-", "R = .-.", " "}) t.port().printLine(QString::fromLatin1(line));
+    }
+    void TearDown() override { QAccessible::setActive(false); }
+    QWidget* after(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        return QApplication::focusWidget();
+    }
+    QAccessibleInterface* printed() { return shell::accessible::printedTextInterface(*t.surface()); }
+    // The line the caret is on, as a reader says it.
+    QString caretLine() {
+        QAccessibleTextInterface* text = printed()->textInterface();
+        int start = -1, end = -1;
+        return text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end).trimmed();
+    }
+    TestWindow t;
+};
+
+TEST_F(PrintedPageTab, TabStopsAtThePrintedLinesOnlyWhileAScreenReaderListens) {
+    QWidget* page = t.surface()->page();
+    const auto tabFromMessageBox = [&] {
+        t.textBox("TxtMessage")->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return t.textBox("TxtMessage")->hasFocus(); }));
+        return after(Qt::Key_Tab);
+    };
+    EXPECT_EQ(tabFromMessageBox(), t.button("Playit"));
+    EXPECT_FALSE(printed()->state().focusable);
+
+    QAccessible::setActive(true);
+    EXPECT_EQ(tabFromMessageBox(), page);
+    EXPECT_TRUE(printed()->state().focused);
+    EXPECT_FALSE(printed()->state().invisible);
+    EXPECT_EQ(caretLine(), QStringLiteral("P = .--."));
+    EXPECT_EQ(after(Qt::Key_Tab), t.button("Playit"));
+    EXPECT_EQ(after(Qt::Key_Backtab), page);
+    EXPECT_EQ(after(Qt::Key_Backtab), t.textBox("TxtMessage"));
+
+    // The reader goes: the designed order again, from the page too.
+    page->setFocus();
+    QAccessible::setActive(false);
+    EXPECT_FALSE(page->hasFocus());
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(tabFromMessageBox(), t.button("Playit"));
+}
+
+TEST_F(PrintedPageTab, TheArrowKeysReadTheLinesOneByOne) {
+    QAccessible::setActive(true);
+    t.surface()->page()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.surface()->page()->hasFocus(); }));
+    QAccessibleTextInterface* text = printed()->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->cursorPosition(), 0);
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* line;
+        int column;
+    };
+    const Step steps[] = {
+        {Qt::Key_Up, Qt::NoModifier, "P = .--.", 0},         // nothing above the first line
+        {Qt::Key_End, Qt::NoModifier, "P = .--.", 8},
+        {Qt::Key_Down, Qt::NoModifier, "A = .-", 6},          // the column as far as the line goes
+        {Qt::Key_Down, Qt::NoModifier, "R = .-.", 6},
+        {Qt::Key_Down, Qt::NoModifier, "", 1},                 // the blank of the closing word space
+        {Qt::Key_Down, Qt::NoModifier, "", 1},                 // and nothing past it
+        {Qt::Key_Home, Qt::ControlModifier, "P = .--.", 0},
+        {Qt::Key_Right, Qt::NoModifier, "P = .--.", 1},
+        {Qt::Key_PageDown, Qt::NoModifier, "", 1},
+        {Qt::Key_Left, Qt::NoModifier, "", 0},
+        {Qt::Key_Left, Qt::NoModifier, "R = .-.", 7},          // over the line end
+        {Qt::Key_Home, Qt::NoModifier, "R = .-.", 0},
+    };
+    for (const Step& s : steps) {
+        QTest::keyClick(t.surface()->page(), s.key, s.modifiers);
+        int start = -1, end = -1;
+        text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
+        EXPECT_EQ(caretLine(), QString::fromLatin1(s.line)) << s.key;
+        EXPECT_EQ(text->cursorPosition() - start, s.column) << s.key;
+    }
+    // The next play starts from a clear page, and so does the caret.
+    t.port().clearPrint();
+    EXPECT_EQ(text->cursorPosition(), 0);
+    t.port().printLine(QStringLiteral("E = ."));
+    QTest::keyClick(t.surface()->page(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(text->cursorPosition(), 5);
 }
 
 TEST(MainWindowGroups, EachPanelIsAGroupNamedByItsCaption) {
@@ -96,7 +226,9 @@ TEST(MainWindowGroups, EachCaptionLabelIsTheLabelOfItsValue) {
     const std::pair<QLabel*, QWidget*> pairs[] = {
         {t.label("Label4"), t.label("FileStatus")},
         {t.label("LoadLabel"), t.label("FilePath")},
-        {t.label("Label5"), t.textBox("Text3")}};
+        {t.label("Label5"), t.textBox("Text3")},
+        // The verdict too: a loose caption is said each time the focus comes into its panel.
+        {t.label("Label1"), t.label("Eval")}};
     for (const auto& [caption, value] : pairs) {
         bool labelled = false;
         for (const auto& [other, relation] : iface(value)->relations(QAccessible::Label))

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "filechooser/get_file_frm.h"
+#include "shell/accessible_surface.h"
 #include "shell/main_window_ref.h"
 #include "shell/print_surface.h"
 #include "support/guess_dialog_answer.h"
@@ -79,9 +80,12 @@ TEST(DittleyFrm, EveryControlStandsWhereDesignedWithItsCaption) {
         EXPECT_EQ(w->geometry(), twipsRect(b.x(), b.y(), b.width(), b.height())) << p.name;
         EXPECT_EQ(captionOf(w), QString::fromUtf8(p.caption)) << p.name;
     }
-    // The strip left of the speed panel is free for the printed column.
-    for (QWidget* child : t.surface()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    // The strip left of the speed panel is free for the printed column: only the lines' own
+    // stand-in for a screen reader lies there, on them.
+    for (QWidget* child : t.surface()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == t.surface()->page()) continue;
         EXPECT_GE(child->x(), widgets::twips(1815)) << child->objectName().toStdString();
+    }
 }
 
 TEST(DittleyFrm, OpensCentredWithTheDesignedClientAreaTitleAndColours) {

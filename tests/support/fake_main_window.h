@@ -47,6 +47,7 @@ public:
     QStringList chooserCaptions;
     QStringList fileErrors;
     QStringList shownNotes;
+    QStringList announced;
 
     QString evalCaption() const override { return eval; }
     void setEvalCaption(const QString& c) override { eval = c; }
@@ -65,6 +66,7 @@ public:
         cont = false;
         pause = false;
     }
+    void announce(const QString& m) override { announced << m; }
     QString messageText() const override { return message; }
     QString filePath() const override { return path; }
     void setFilePath(const QString& c) override { path = c; }
