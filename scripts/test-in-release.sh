@@ -7,7 +7,8 @@
 # (apt-get build-dep), as a user who is not root, without network (its own network namespace),
 # tests included; lintian --pedantic then checks the .changes there. The .deb is installed with
 # apt-get into a third clean root, which shows that its dependencies name that release's
-# libraries, and the package's autopkgtest runs there against it (autopkgtest ... -- null).
+# libraries, the package's autopkgtest runs there against it (autopkgtest ... -- null), and
+# apt-get remove takes it away again.
 # Needs root; installs debootstrap if it is missing.
 #   sudo bash scripts/test-in-release.sh <release> [--keep] [--package-only]   e.g. trixie, bookworm
 # --package-only leaves the test command out. DEBIAN_MIRROR chooses the mirror (debootstrap's
@@ -190,6 +191,17 @@ if [ "$package_status" -eq 0 ] && [ -n "$deb" ]; then
       autopkgtest ./$changes -- null" </dev/null || autopkgtest_status=$?
     echo "== autopkgtest against the installed package: exit $autopkgtest_status after $(elapsed "$step")"
     [ "$autopkgtest_status" -eq 0 ] || install_status=$autopkgtest_status
+    # And apt-get remove takes its files and its own folder away again (folders it shares with
+    # other packages may stay).
+    files="$(in_root "$clean" dpkg-query -L dittley | while read -r f; do [ -d "$clean$f" ] || echo "$f"; done)
+/usr/share/dittley"
+    remove_status=0
+    in_root "$clean" bash -c 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -q dittley >remove.log 2>&1' </dev/null ||
+      remove_status=$?
+    left=$(for f in $files; do [ ! -e "$clean$f" ] || echo "$f"; done)
+    [ -z "$left" ] || { echo "left after apt-get remove: $left"; remove_status=1; }
+    echo "== apt-get remove dittley: exit $remove_status, its $(wc -l <<<"$files") files and its folder gone"
+    [ "$remove_status" -eq 0 ] || install_status=$remove_status
   fi
   end_processes_in "$clean"
   unmount_all
