@@ -106,22 +106,32 @@ TEST_F(E2eWaylandWindows, TheChooserOffersNoMaximiseAndStaysAsItIsWhereTheButton
     EXPECT_TRUE(app.running());
 }
 
-TEST_F(E2eWaylandWindows, TheLetterEntryBoxSitsUnderItsPanelWithNoTitleBarAndAnswersWithEnter) {
+TEST_F(E2eWaylandWindows, TheLetterEntryBoxSitsWholeInItsPanelWithNoTitleBarAndAnswersWithEnter) {
     const Rect red = selfTestPanel().value();
     const Rect panel{red.x - 1, red.y - 1, red.width + 2, red.height + 2};
     app.key("alt+r");
-    // Its label's grey, at 75, 60 twips inside the box.
-    const int left = panel.x + twips(100), top = panel.y + twips(1500);
-    const Rect below{panel.x, top - 2, panel.width, panel.height};
+    // 100 twips right of the panel's left edge, and as far down as the box lies whole in it.
+    const int left = panel.x + twips(100), top = panel.bottom() - twips(765);
+    const Rect below{panel.x, panel.y + twips(1000), panel.width, panel.height};
     std::optional<Rect> label;
     ASSERT_TRUE(waitUntil([&] {
         label = weston->picture().boundsOf(kAboutGrey, below);
         return label.has_value();
-    })) << "the letter entry box did not appear under the Self Test panel";
+    })) << "the letter entry box did not appear in the Self Test panel";
     const Picture p = weston->picture();
     app.screenshot("letter-entry-weston", {panel.x, panel.y, panel.width, panel.height + 8});
     EXPECT_LE(std::abs(label->x - (left + twips(75))), 1) << "label at x " << label->x << ", panel at " << panel.x;
     EXPECT_LE(std::abs(label->y - (top + twips(60))), 1) << "label at y " << label->y << ", panel at " << panel.y;
+    // Whole: its bottom edge shows, 765 twips below its top, on the panel's bottom edge.
+    std::optional<int> edge;
+    for (int y = label->y; y < std::min(p.height, panel.bottom() + 4); ++y) {
+        int black = 0;
+        for (int x = left; x < left + twips(4140); ++x) black += p.at(x, y) == Rgb{0, 0, 0} ? 1 : 0;
+        if (black >= twips(4140) - 2) edge = y;
+    }
+    ASSERT_TRUE(edge.has_value()) << "the box's bottom edge is cut off";
+    EXPECT_LE(std::abs(*edge - (label->y - twips(60) + twips(765) - 1)), 1) << "bottom edge at y " << *edge;
+    EXPECT_LE(*edge, panel.bottom() + 1) << "the box overhangs its panel, whose bottom is at y " << panel.bottom();
     // Nothing above the box but the panel: no title bar, neither the toolkit's nor a compositor's.
     int notRed = 0;
     for (int y = top - 30; y < top - 1; ++y)
