@@ -42,6 +42,7 @@
 #include "widgets/fonts.h"
 #include "widgets/own_title_bar.h"
 #include "widgets/twips.h"
+#include "widgets/window_arithmetic.h"
 
 namespace shell {
 
@@ -132,11 +133,7 @@ QPlainTextEdit* textBox(QWidget* parent, const char* designedName, QRect geometr
 }
 
 // A message box has a fixed size: where the toolkit draws the frame, it would offer maximise.
-void offerNoMaximise(QMessageBox& box) {
-    platform::keepNormalState(box);
-    if (box.parentWidget() != nullptr && platform::toolkitDrawsFrame(*box.parentWidget()))
-        widgets::giveOwnTitleBar(box, true);
-}
+void offerNoMaximise(QMessageBox& box) { widgets::offerNeitherMinimiseNorMaximise(box, true); }
 
 // A multi-line box's text has CR LF line ends, so a line end sounds as the carriage-return code.
 QString withCrLf(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
@@ -404,10 +401,12 @@ void DittleyFrm::bringBackModalWindow(bool onlyIfOutOfSight) {
 
 void DittleyFrm::centreOnScreen() {
     // Centred with the window's outer size; before the first show that is its own size.
+    using widgets::centredStart;
+    using widgets::Halving;
     const QRect screen = this->screen()->geometry();
     const QSize outer = frameGeometry().size();
-    m_centring.moveTo(*this, QPoint(screen.x() + (screen.width() - outer.width()) / 2,
-                                    screen.y() + (screen.height() - outer.height()) / 2));
+    m_centring.moveTo(*this, QPoint(centredStart(screen.x(), screen.width(), outer.width(), Halving::FreeRoom),
+                                    centredStart(screen.y(), screen.height(), outer.height(), Halving::FreeRoom)));
 }
 
 // --- handlers ---
