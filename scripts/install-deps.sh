@@ -8,7 +8,8 @@
 set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev qt6-qpa-plugins
+  libwayland-dev
   libxcb1-dev
   portaudio19-dev libpulse-dev libasound2-dev libjack-jackd2-dev
   fonts-liberation

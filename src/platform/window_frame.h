@@ -31,6 +31,12 @@ void askForTitleOnly(QWidget& window);
 // back. Lives as long as the window.
 void keepNormalState(QWidget& window);
 
+// Tells a Wayland compositor that places a dialog on its parent only when it knows the dialog
+// is modal (mutter, through its gtk_shell1 protocol; xdg-shell cannot say it) that this one is,
+// each time it is shown, before its first picture: it then centres the dialog on the parent
+// instead of wherever there is room. Elsewhere it does nothing. Call once, before the first show.
+void tellCompositorModal(QWidget& dialog);
+
 // Whether the program's windows are Wayland surfaces: the compositor, not the program, places
 // every top-level window there.
 bool onWayland();

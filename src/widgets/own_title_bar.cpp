@@ -109,6 +109,7 @@ int ownTitleBarHeight() { return kBarHeight; }
 
 void offerNeitherMinimiseNorMaximise(QWidget& window, bool closeBox) {
     platform::keepNormalState(window);
+    platform::tellCompositorModal(window);
     const QWidget* owner = window.parentWidget();
     if (owner != nullptr && platform::toolkitDrawsFrame(*owner)) giveOwnTitleBar(window, closeBox);
 }
