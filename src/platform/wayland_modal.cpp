@@ -88,9 +88,13 @@ public:
             if (m_window) m_window->installEventFilter(this);
         }
         if (watched == &m_dialog && event->type() == QEvent::Hide) m_sent = false;
-        if (watched == m_window && event->type() == QEvent::Expose && !m_sent && m_window->isExposed()) {
-            m_sent = true;
-            send();
+        // Shown afresh (platform::showAfresh), it is a new window to the compositor.
+        if (watched == m_window && event->type() == QEvent::Expose) {
+            if (!m_window->isExposed()) m_sent = false;
+            else if (!m_sent) {
+                m_sent = true;
+                send();
+            }
         }
         return false;
     }

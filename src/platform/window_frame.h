@@ -37,6 +37,13 @@ void keepNormalState(QWidget& window);
 // instead of wherever there is room. Elsewhere it does nothing. Call once, before the first show.
 void tellCompositorModal(QWidget& dialog);
 
+// On Wayland, a window that a modal window blocks is not to be minimised (by the frame the
+// toolkit draws, which offers it anyway): the compositor would hide it for good, since it tells
+// the program nothing and no protocol brings a window back, and once the modal window is closed
+// the desktop would be empty. It is shown afresh at once instead. Lives as long as the window;
+// elsewhere than on Wayland it does nothing.
+void keepInSightWhileBlocked(QWidget& window);
+
 // Whether the program's windows are Wayland surfaces: the compositor, not the program, places
 // every top-level window there.
 bool onWayland();
@@ -59,7 +66,13 @@ void onClickOrFocus(QObject& owner, std::function<void()> then);
 bool outOfSight(const QWidget& window);
 
 // Brings a shown window back in front with the focus, also one the window manager minimised:
-// on X11 by asking the window manager to activate it, which Qt does only for a mapped window.
+// on X11 by asking the window manager to activate it, which Qt does only for a mapped window;
+// on Wayland by asking the compositor to, and showing it afresh where that does not help.
 void bringBack(QWidget& window);
+
+// On Wayland, takes a shown window off the screen and maps it again at once, as a new window:
+// the one way back for a window the compositor minimised, since no protocol undoes that. The
+// program's state of the window does not change. Elsewhere it does nothing.
+void showAfresh(QWidget& window);
 
 }  // namespace platform

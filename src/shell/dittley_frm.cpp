@@ -191,6 +191,7 @@ DittleyFrm::DittleyFrm(Platform platform, QWidget* parent) : QMainWindow(parent)
     // window that blocks it, reaches no handler of the window: a minimised modal window comes
     // back at once there.
     platform::onClickOrFocus(*this, [this] { bringBackModalWindow(true); });
+    platform::keepInSightWhileBlocked(*this);
 }
 
 DittleyFrm::~DittleyFrm() {
