@@ -198,6 +198,53 @@ TEST_P(E2eWaylandWindows, TheLetterEntryBoxSitsWholeInItsPanelWithNoTitleBarAndA
     EXPECT_TRUE(app.running());
 }
 
+TEST_P(E2eWaylandWindows, AboutMinimisedByTheCompositorComesBackAndTakesTheKeys) {
+    if (GetParam() == CompositorKind::Weston) GTEST_SKIP() << "weston offers no way to minimise About";
+    const Picture before = desk->picture();
+    app.key("alt+h");
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
+    app.key("a");
+    const auto about = shownArea(kAboutGrey, twips(5820), twips(5670), before);
+    ASSERT_TRUE(about.has_value()) << "About did not appear" << on();
+    // As a user of each desktop does: mutter's shortcut, KWin's minimise button on the title bar
+    // it draws, right of the middle of the bar, left of the close button.
+    if (GetParam() == CompositorKind::Mutter) app.key("super+h");
+    else desk->click(about->right() - 48, about->y - 18);
+    std::this_thread::sleep_for(1s);
+    // Back to the main window, where the program would otherwise take no input.
+    desk->click(main.x + 20, main.y + main.height / 2);
+    desk->pointAtOutput();
+    EXPECT_TRUE(shownArea(kAboutGrey, twips(5820), twips(5670), before).has_value()) << "About stayed away" << on();
+    app.screenshot(shot("about-back"), desk->output());
+    EXPECT_TRUE(waitUntil([&] { return app.window("About").active(); })) << "About did not get the keyboard" << on();
+    app.key("Return");
+    EXPECT_TRUE(waitUntil([&] { return !app.window("About"); })) << "the keys do not reach About" << on();
+    EXPECT_TRUE(app.running());
+}
+
+TEST_P(E2eWaylandWindows, TheMainWindowStaysOnTheScreenWhenItsOwnMinimiseIsClickedUnderAbout) {
+    if (!desk->toolkitDrawsFrames()) GTEST_SKIP() << "the compositor draws the frame and minimises the pair";
+    // The toolkit's minimise button on the main window's title bar, above its menu bar.
+    const int menuBar = app.frame().extents().height - twips(6465);
+    ASSERT_GT(menuBar, 10) << "no menu bar height from " << app.frame().extents().height;
+    const Picture before = desk->picture();
+    app.key("alt+h");
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
+    app.key("a");
+    ASSERT_TRUE(shownArea(kAboutGrey, twips(5820), twips(5670), before).has_value()) << "About did not appear" << on();
+    desk->click(main.right() - kMinimiseFromRight, main.y - menuBar - 13);
+    std::this_thread::sleep_for(1s);
+    desk->pointAtOutput();
+    EXPECT_TRUE(waitUntil([&] { return mainClient().has_value(); })) << "the main window is gone" << on();
+    EXPECT_TRUE(shownArea(kAboutGrey, twips(5820), twips(5670), before).has_value()) << "About is gone" << on();
+    app.screenshot(shot("main-not-minimised"), desk->output());
+    EXPECT_TRUE(waitUntil([&] { return app.window("About").active(); })) << "About did not get the keyboard" << on();
+    app.key("Return");
+    EXPECT_TRUE(waitUntil([&] { return !app.window("About"); })) << "the keys do not reach About" << on();
+    EXPECT_TRUE(waitUntil([&] { return mainClient().has_value(); })) << "no main window after About" << on();
+    EXPECT_TRUE(app.running());
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositors, E2eWaylandWindows,
                          ::testing::Values(CompositorKind::Weston, CompositorKind::Mutter, CompositorKind::KWin),
                          [](const ::testing::TestParamInfo<CompositorKind>& info) {
