@@ -22,7 +22,7 @@ test_packages=(
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse libasound2-plugins
   pipewire pipewire-bin pipewire-pulse wireplumber
   xvfb xdotool x11-utils imagemagick openbox
-  weston qt6-wayland mutter kwin-wayland kwin-style-breeze xwayland dbus-daemon
+  weston qt6-wayland mutter kwin-wayland kwin-style-breeze xwayland
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
   orca speech-dispatcher
   lintian appstream desktop-file-utils librsvg2-bin dpkg-dev fakeroot file

@@ -138,6 +138,27 @@ void onClickOrFocus(QObject& owner, std::function<void()> then) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) new ClickOrFocusWatch(owner, std::move(then));
 }
 
+void takeBackKeyboard(QWidget& window) {
+    xcb_connection_t* c = x11Connection();
+    QWindow* handle = window.windowHandle();
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (!c || handle == nullptr || !window.isVisible() || (focus != nullptr && focus->isVisible()) ||
+        QApplication::activeModalWidget() != nullptr)
+        return;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (!reply) return;
+    const auto own = static_cast<xcb_window_t>(window.winId());
+    const bool ours = reply->focus == own;
+    std::free(reply);
+    if (!ours) return;
+    // The toolkit takes keys to the window it last saw the focus come to: it is to see it come
+    // to this one, so the focus goes to the root window and straight back.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, screen->root, XCB_CURRENT_TIME);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, own, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
 bool outOfSight(const QWidget& window) {
     if (window.isMinimized()) return true;
     // An X11 window manager's iconic state reaches Qt late or not at all: read it.

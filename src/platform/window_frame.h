@@ -61,6 +61,14 @@ bool toolkitDrawsFrame(const QWidget& shownWindow);
 // does nothing.
 void onClickOrFocus(QObject& owner, std::function<void()> then);
 
+// On X11, gives the toolkit back the keyboard of a window that has the X server's input focus
+// while the toolkit holds it for a window that is no longer shown. The toolkit passes the focus
+// of a window that a modal window blocks on to the modal window, and keeps it there when that
+// one is hidden; a window manager that had focused the blocked window itself (KWin) sends no
+// new focus then, and every key would go to the hidden window until the program ends.
+// Elsewhere it does nothing.
+void takeBackKeyboard(QWidget& window);
+
 // Whether a shown window is out of sight: minimised, or taken off the screen by the window
 // manager without Qt knowing (an X11 window manager that iconifies it).
 bool outOfSight(const QWidget& window);

@@ -190,7 +190,10 @@ DittleyFrm::DittleyFrm(Platform platform, QWidget* parent) : QMainWindow(parent)
     // On X11 a click on the main window, the focus it is given, or the minimising of the modal
     // window that blocks it, reaches no handler of the window: a minimised modal window comes
     // back at once there.
-    platform::onClickOrFocus(*this, [this] { bringBackModalWindow(true); });
+    platform::onClickOrFocus(*this, [this] {
+        bringBackModalWindow(true);
+        platform::takeBackKeyboard(*this);
+    });
     platform::keepInSightWhileBlocked(*this);
 }
 
