@@ -245,6 +245,53 @@ TEST_P(E2eWaylandWindows, TheMainWindowStaysOnTheScreenWhenItsOwnMinimiseIsClick
     EXPECT_TRUE(app.running());
 }
 
+// The program as an X11 client of KWin's XWayland, its keys and clicks coming through KWin.
+class E2eKWinXWaylandWindows : public EndToEnd {
+protected:
+    void SetUp() override {
+        kwin.emplace(desktop, CompositorKind::KWin, true);
+        app.start(kwin->xwaylandClientEnvironment());
+        ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_TEXT, "Message").showing(); }))
+            << "the main window did not appear under KWin's XWayland\n" << app.log();
+    }
+
+    void TearDown() override {
+        EndToEnd::TearDown();
+        app.stop();
+        kwin.reset();
+    }
+
+    std::optional<Compositor> kwin;
+};
+
+TEST_F(E2eKWinXWaylandWindows, AClickOnTheMainWindowWhileTheChooserIsOpenLeavesTheKeyboardWithTheProgram) {
+    const Accessible message = app.control(ATSPI_ROLE_TEXT, "Message");
+    app.click(message.extents());
+    app.key("alt+l");
+    ASSERT_TRUE(waitUntil([&] { return app.window("select a text file").showing(); })) << "the chooser did not open";
+    // Well away from the chooser and its frame: KWin gives the blocked main window the X
+    // server's focus, and the toolkit passes the keys on to the chooser.
+    const Rect box = message.extents();
+    kwin->click(box.x - 100, box.bottom() + 40);
+    kwin->pointAtOutput();
+    std::string focus;
+    ASSERT_TRUE(waitUntil([&] {
+        focus = runCommand({"xdotool", "getwindowfocus", "getwindowname"}, kwin->xwaylandClientEnvironment()).output;
+        return focus == "Dittley\n";
+    })) << "KWin did not focus the main window but " << focus << " (click at " << box.x - 100 << ", " << box.bottom() + 40 << ")";
+    app.key("Escape");
+    ASSERT_TRUE(waitUntil([&] { return !app.window("select a text file"); })) << "Escape did not close the chooser";
+    app.click(message.extents());
+    app.type("abc");
+    EXPECT_TRUE(waitUntil([&] { return message.text() == "abc"; })) << "typed keys went nowhere: " << message.text();
+    // Access keys too: Settings opens its menu (Alt+H would hide the file view the chooser left).
+    app.key("alt+s");
+    EXPECT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "Show Code").showing(); }))
+        << "Alt+S opened no menu";
+    app.key("Escape");
+    EXPECT_TRUE(app.running());
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositors, E2eWaylandWindows,
                          ::testing::Values(CompositorKind::Weston, CompositorKind::Mutter, CompositorKind::KWin),
                          [](const ::testing::TestParamInfo<CompositorKind>& info) {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <unistd.h>
+
 #include "harness/wait.h"
 
 namespace e2e {
@@ -97,7 +99,7 @@ std::string outerWindowName(CompositorKind kind) {
     return "?";
 }
 
-ChildProcess::Options optionsFor(CompositorKind kind, Desktop& desktop, const std::string& socket) {
+ChildProcess::Options optionsFor(CompositorKind kind, Desktop& desktop, const std::string& socket, bool xwayland) {
     const std::string log = (desktop.dir() / (nameOf(kind) + ".log")).string();
     const std::string width = std::to_string(Desktop::kScreenWidth), height = std::to_string(Desktop::kScreenHeight);
     switch (kind) {
@@ -120,21 +122,39 @@ ChildProcess::Options optionsFor(CompositorKind kind, Desktop& desktop, const st
         // The binary carries a file capability, which a container refuses to honour: a copy has none.
         const auto copy = desktop.dir() / "kwin_wayland";
         std::filesystem::copy_file("/usr/bin/kwin_wayland", copy, std::filesystem::copy_options::overwrite_existing);
-        return {{"dbus-run-session", "--", copy.string(), "--x11-display", desktop.display(), "--width", width,
-                 "--height", height, "--socket", socket},
-                desktop.environment(), log, -1, {}};
+        std::vector<std::string> argv{"dbus-run-session", "--", copy.string(), "--x11-display", desktop.display(),
+                                      "--width", width, "--height", height, "--socket", socket};
+        if (xwayland) argv.push_back("--xwayland");
+        return {argv, desktop.environment(), log, -1, {}};
     }
     }
     return {};
 }
 
+
+// The X display of the XWayland that a process of this group runs (its arguments name it), if any.
+std::optional<std::string> xwaylandDisplayOf(pid_t group) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (getpgid(std::stoi(pid)) != group) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::vector<std::string> args;
+        for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+        if (args.size() < 2 || std::filesystem::path(args[0]).filename() != "Xwayland") continue;
+        for (const std::string& arg : args)
+            if (arg.size() > 1 && arg[0] == ':') return arg;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-Compositor::Compositor(Desktop& desktop, CompositorKind kind)
-    : m_desktop(desktop), m_kind(kind), m_socket("wayland-dittley-" + nameOf(kind)) {
+Compositor::Compositor(Desktop& desktop, CompositorKind kind, bool xwayland)
+    : m_desktop(desktop), m_kind(kind), m_socket("wayland-dittley-" + nameOf(kind)), m_xwayland(xwayland) {
     // weston reads the pointer's moves relatively, from where it finds it when it starts.
     desktop.run({"xdotool", "mousemove", "0", "0"});
-    m_process = ChildProcess(optionsFor(kind, desktop, m_socket));
+    m_process = ChildProcess(optionsFor(kind, desktop, m_socket, xwayland));
     const auto socket = desktop.dir() / "run" / m_socket;
     const bool up = waitUntil([&] {
         if (!m_process.running()) return false;
@@ -159,6 +179,16 @@ Compositor::~Compositor() { m_process.stop(); }
 Rect Compositor::output() const {
     if (m_kind == CompositorKind::Mutter) return {0, 0, 800, 600};
     return {0, 0, Desktop::kScreenWidth, Desktop::kScreenHeight};
+}
+
+Environment Compositor::xwaylandClientEnvironment() const {
+    std::optional<std::string> display;
+    if (m_xwayland) waitUntil([&] { return (display = xwaylandDisplayOf(m_process.pid())).has_value(); });
+    if (!display) throw std::runtime_error(nameOf(m_kind) + " runs no XWayland");
+    Environment env = m_desktop.environment();
+    env["DISPLAY"] = *display;
+    env["QT_QPA_PLATFORM"] = "xcb";
+    return env;
 }
 
 Environment Compositor::clientEnvironment() const {

@@ -43,7 +43,8 @@ inline void PrintTo(CompositorKind kind, std::ostream* out) { *out << nameOf(kin
 // session bus, its XWayland).
 class Compositor {
 public:
-    Compositor(Desktop& desktop, CompositorKind kind);
+    // With `xwayland`, the compositor also runs its XWayland, for programs that speak X11 (KWin only).
+    Compositor(Desktop& desktop, CompositorKind kind, bool xwayland = false);
     ~Compositor();
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
@@ -55,6 +56,8 @@ public:
     Rect output() const;
     // What makes a Qt program started on the desktop a native client of this compositor.
     Environment clientEnvironment() const;
+    // What makes it a client of the compositor's XWayland instead, once that is up.
+    Environment xwaylandClientEnvironment() const;
     Picture picture() const;
     void click(int x, int y) const;
     // Puts the pointer on the output, where the X server then sends the keys.
@@ -65,6 +68,7 @@ private:
     CompositorKind m_kind;
     std::string m_socket;
     ChildProcess m_process;
+    bool m_xwayland = false;
 };
 
 }  // namespace e2e
