@@ -7,21 +7,30 @@
 
 namespace engine {
 
-// The running element timeline of one playback. Each element starts where the previous wait
-// ended, so the time spent in the yields between elements does not stretch the rhythm. The player
-// runs the voice's lead ahead of its notes: a wait ends that much before the next note is due, and
-// the note is handed over then, stamped with its own moment. So a hold-up of the player of up to
-// lead + slack moves nothing; after a longer one (a pause, a modal window) the timeline restarts
-// at the clock. The player yields that lead early too, and decides each character then. Between
-// handing a note over and its moment it watches for what a handler may change meanwhile (Stop,
-// Pause, the text, the tone or the speed for a character's first note; the speed for a later one)
-// and takes the note back if anything did, as long as the voice can still take it back whole.
-// With such a voice each note goes over as soon as the one before is past taking back (a
-// character's first at the yield after the last element before, a lead before the letter wait),
-// so its watch runs through the sound or the letter wait before it, and the player sleeps once
-// an element rather than twice. The printing waits for the character's own moment, or goes up
-// at the end of a watch less than a frame before it, so that the display keeps in step with the
-// sound.
+// The running element timeline of one playback, in these terms:
+// - a note's moment: the time on the program's clock at which it is to sound, its stamp;
+// - handing a note over: giving it to the voice (startSound) with its moment; it may come up to
+//   the slack (the voice's playout delay) after that moment and still sound in time;
+// - the lead: how early before its moment a note may be handed over (the voice's leadTime());
+// - taking a note back: asking the voice to drop a note handed over that has not begun to sound
+//   (withdraw), which a voice can do whole until withdrawBy() before its moment;
+// - watching a note: from handing it over until it can no longer be taken back, yielding to the
+//   event loop and asking after each event whether a handler changed what the note was
+//   decided from.
+//
+// Each element starts where the previous wait ended, so the time spent in the yields between
+// elements does not stretch the rhythm. The player runs a lead ahead of its notes: a wait ends
+// that much before the next note is due, and the note is handed over then. So a hold-up of the
+// player of up to lead + slack moves nothing; after a longer one (a pause, a modal window) the
+// timeline restarts at the clock. The player yields that lead early too, and decides each
+// character then. It watches a character's first note for Stop, Pause, the text, the tone or the
+// speed, and a later note for the speed, and takes the note back if any of them changed. With a
+// voice that can take notes back each note goes over as soon as the one before is past taking
+// back (a character's first at the yield after the last element before, a lead before the letter
+// wait), so its watch runs through the sound or the letter wait before it, and the player sleeps
+// once an element rather than twice. The printing waits for the character's own moment, or goes
+// up at the end of a watch less than a frame before it, so that the display keeps in step with
+// the sound.
 //
 // Playbacks nest only through the yields of the one UI thread, so the live timelines form a
 // stack: each one knows the run it was started from, whose last tone may still be sounding, and

@@ -20,6 +20,9 @@ struct MainWindowPort : engine::KeyingWindow {
     virtual void withdrawPause() = 0;
     virtual void requestStop() = 0;
 
+    // Tells a screen reader, if one listens, of a change the user caused, without moving the focus.
+    virtual void announce(const QString& message) = 0;
+
     // The message box's text.
     virtual QString messageText() const = 0;
 
@@ -39,6 +42,8 @@ struct MainWindowPort : engine::KeyingWindow {
     virtual QString chooseFile(const QString& caption) = 0;
     // A chosen file that could not be read.
     virtual void reportFileError(const QString& message) = 0;
+    // A note beside the window that blocks nothing and takes no focus.
+    virtual void showNote(const QString& message) = 0;
 
     virtual LetterSource& letterSource() = 0;
 };

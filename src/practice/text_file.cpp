@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +34,9 @@ constexpr qint64 kBytesThatDecide = qint64{kFileBufferLength} * 4;
 
 const QString kFileErrorMessage = QStringLiteral("Could not read the text file \"%1\": %2.");
 const QString kNotARegularFile = QStringLiteral("Not a regular file");
+const QString kFileCutNote = QStringLiteral(
+    "Only the first %1 characters of \"%2\" were loaded. A loaded text holds at most %3 characters, "
+    "counting the two blanks and the line end that each line is given.");
 
 // One character from the bytes at i: a valid UTF-8 sequence, or else the byte itself, so that
 // 8-bit text written in Latin-1 keeps its codes.
@@ -100,18 +106,27 @@ std::optional<QByteArray> readFileStart(const QString& path, QString& reason) {
 
 }  // namespace
 
-std::u32string prepareFileText(QByteArrayView bytes) {
-    std::u32string text;
+PreparedText prepareFile(QByteArrayView bytes) {
+    PreparedText prepared;
+    std::u32string& text = prepared.text;
     std::u32string line;
     std::size_t writePosition = 1;
     qsizetype i = 0;
     while (i < bytes.size()) {
         line.clear();
+        std::size_t lineEnd = 0;  // the characters of the line's end in the file
         while (i < bytes.size()) {
             const char32_t c = decodeAt(bytes, i);
-            if (c == kLineFeed) break;
+            if (c == kLineFeed) {
+                lineEnd = 1;
+                break;
+            }
             if (c == kCarriageReturn) {
-                if (i < bytes.size() && bytes[i] == '\n') ++i;
+                lineEnd = 1;
+                if (i < bytes.size() && bytes[i] == '\n') {
+                    ++i;
+                    lineEnd = 2;
+                }
                 break;
             }
             line.push_back(c);
@@ -119,6 +134,7 @@ std::u32string prepareFileText(QByteArrayView bytes) {
         const std::size_t pieceLength = kIndent.size() + line.size() + kLineEnd.size();
         const bool fits = writePosition + pieceLength < kBufferLength;
         if (!fits) {
+            prepared.whole = false;
             // A line too long for even the whole room would otherwise be lost whole, and a file
             // of one such line would load as nothing: it keeps what fits, and reading ends there.
             const std::size_t room = kBufferLength - 1 - writePosition;
@@ -128,15 +144,26 @@ std::u32string prepareFileText(QByteArrayView bytes) {
         text += kIndent;
         text += line;
         text += kLineEnd;
-        if (!fits) break;
+        if (!fits) {
+            prepared.fileCharacters += line.size();
+            break;
+        }
+        prepared.fileCharacters += line.size() + lineEnd;
         writePosition += pieceLength;
     }
-    return text;
+    return prepared;
+}
+
+QString fileCutNote(const QString& fullPath, std::size_t fileCharacters) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return kFileCutNote.arg(english.toString(static_cast<qulonglong>(fileCharacters)), QFileInfo(fullPath).fileName(),
+                            english.toString(kFileBufferLength));
 }
 
 void LoadTextFile_Click(MainWindowPort& w) {
     clearEval(w);
     const QString fullPath = w.chooseFile(kSelectTextFileCaption);
+    std::optional<PreparedText> prepared;
     if (!fullPath.isEmpty()) {
         QString reason;
         const auto bytes = readFileStart(fullPath, reason);
@@ -145,12 +172,15 @@ void LoadTextFile_Click(MainWindowPort& w) {
             w.reportFileError(kFileErrorMessage.arg(QDir::toNativeSeparators(fullPath), reason));
             return;
         }
-        w.shared().FileText = prepareFileText(*bytes);
+        prepared = prepareFile(*bytes);
+        w.shared().FileText = std::move(prepared->text);
     }
     w.shared().FileLoaded = 1;
     w.setFilePath(fullPath);
     w.setFileStatus(kNotPlaying);
     ViewTextFile_Click(w);
+    // The limit stays, but a text that lacks part of its file does not pass for the whole file.
+    if (prepared && !prepared->whole) w.showNote(fileCutNote(fullPath, prepared->fileCharacters));
 }
 
 void PlayTextFile_Click(MainWindowPort& w) {

@@ -4,13 +4,16 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
-#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 #include "shell/print_surface.h"
+#include "widgets/accessible_factory.h"
 #include "widgets/read_only_text.h"
 
 namespace shell::accessible {
@@ -40,70 +43,77 @@ protected:
     QPointer<PrintSurface> m_surface;
 };
 
-// The printed lines: read-only, several lines, never focused; each line ends in a line end.
-class PrintedText final : public SurfacePart, public widgets::ReadOnlyText {
+// Offsets of the printed text against the lines: each line is followed by its line end.
+int lineStart(const QStringList& lines, int line) {
+    int offset = 0;
+    for (int k = 0; k < line && k < lines.size(); ++k) offset += static_cast<int>(lines.at(k).size()) + 1;
+    return offset;
+}
+
+// The line and column of an offset; past the last line end, the empty line where the next one
+// will be printed.
+std::pair<int, int> lineAndColumn(const QStringList& lines, int offset) {
+    int line = 0;
+    for (const QString& l : lines) {
+        if (offset <= l.size()) break;
+        offset -= static_cast<int>(l.size()) + 1;
+        ++line;
+    }
+    return {line, line < lines.size() ? offset : 0};
+}
+
+// The printed lines: read-only, several lines; focused only while a reader listens (the page).
+class PrintedText final : public QAccessibleWidget, public widgets::ReadOnlyText {
 public:
-    using SurfacePart::SurfacePart;
+    explicit PrintedText(PrintedPage* page) : QAccessibleWidget(page, QAccessible::EditableText) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) return kPrintedTextName;
         if (t == QAccessible::Value) return all();
         return {};
     }
+    // Where the lines are, also while the page is hidden.
     QRect rect() const override {
-        if (!m_surface) return {};
-        const QFontMetrics metrics(m_surface->printFont());
-        int width = metrics.averageCharWidth();
-        for (const QString& line : m_surface->lines()) width = std::max(width, metrics.horizontalAdvance(line));
-        const int lines = std::max(1, static_cast<int>(m_surface->lines().size()));
-        return QRect(m_surface->mapToGlobal(QPoint(0, 0)), QSize(width, lines * metrics.height()));
+        const PrintSurface& surface = page()->surface();
+        const QRect r = surface.printedRect();
+        return QRect(surface.mapToGlobal(r.topLeft()), r.size());
     }
-    QAccessible::Role role() const override { return QAccessible::EditableText; }
     QAccessible::State state() const override {
         QAccessible::State s;
         s.readOnly = true;
         s.multiLine = true;
         s.selectableText = true;
-        if (!m_surface || !m_surface->isVisible()) s.invisible = true;
+        if (!page()->isVisible()) s.invisible = true;
+        if (page()->focusPolicy() & Qt::TabFocus) s.focusable = true;
+        if (page()->hasFocus()) s.focused = true;
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
     }
 
-    // Lines and words come from the text.
+    // Lines and words come from the text, places from the surface.
     using widgets::ReadOnlyText::text;
+    int cursorPosition() const override { return page()->caret(); }
+    void setCursorPosition(int position) override { page()->setCaret(position); }
     QRect characterRect(int offset) const override {
-        if (!m_surface) return {};
-        const QFontMetrics metrics(m_surface->printFont());
-        int line = 0;
-        int column = offset;
-        for (const QString& l : m_surface->lines()) {
-            if (column <= l.size()) break;
-            column -= static_cast<int>(l.size()) + 1;
-            ++line;
-        }
-        const QString& text = line < m_surface->lines().size() ? m_surface->lines().at(line) : QString();
-        const int x = metrics.horizontalAdvance(text.left(column));
-        const int w = column < text.size() ? metrics.horizontalAdvance(text.at(column)) : metrics.averageCharWidth();
-        return QRect(m_surface->mapToGlobal(QPoint(x, line * metrics.height())), QSize(w, metrics.height()));
+        const PrintSurface& surface = page()->surface();
+        const auto [line, column] = lineAndColumn(surface.lines(), offset);
+        const QRect r = surface.characterRect(line, column);
+        return r.isNull() ? QRect() : QRect(surface.mapToGlobal(r.topLeft()), r.size());
     }
     int offsetAtPoint(const QPoint& point) const override {
-        if (!m_surface) return -1;
-        const QFontMetrics metrics(m_surface->printFont());
-        const QPoint local = m_surface->mapFromGlobal(point);
-        const int line = local.y() / metrics.height();
-        if (local.y() < 0 || line >= m_surface->lines().size()) return -1;
-        int offset = 0;
-        for (int k = 0; k < line; ++k) offset += static_cast<int>(m_surface->lines().at(k).size()) + 1;
-        const QString& text = m_surface->lines().at(line);
-        for (int column = 0; column < text.size(); ++column)
-            if (metrics.horizontalAdvance(text.left(column + 1)) > local.x()) return offset + column;
-        return -1;
+        const PrintSurface& surface = page()->surface();
+        const QPoint local = surface.mapFromGlobal(point);
+        const int line = surface.lineAt(local.y());
+        const int column = surface.columnAt(line, local.x());
+        return column < 0 ? -1 : lineStart(surface.lines(), line) + column;
     }
 
 private:
-    QString all() const { return m_surface ? printedText(*m_surface) : QString(); }
+    PrintedPage* page() const { return static_cast<PrintedPage*>(widget()); }
+    QString all() const { return printedText(page()->surface()); }
     QString readOnlyText() const override { return all(); }
 };
 
@@ -120,43 +130,32 @@ public:
     QString m_message;
 };
 
-// The surface's own interface: the window's client area, whose children are the printed text,
-// the announcement and then the controls.
+// The surface's own interface: the window's client area, whose children are the announcement
+// and then its widgets, the printed page first.
 class AccessibleSurface final : public QAccessibleWidget {
 public:
     explicit AccessibleSurface(PrintSurface* surface)
-        : QAccessibleWidget(surface, QAccessible::Client), m_printed(new PrintedText(surface)),
-          m_announcement(new Announcement(surface)) {
-        // Owned by Qt's registry from here; they answer as invalid once the surface is gone.
-        QAccessible::registerAccessibleInterface(m_printed);
+        : QAccessibleWidget(surface, QAccessible::Client), m_announcement(new Announcement(surface)) {
+        // Owned by Qt's registry from here; it answers as invalid once the surface is gone.
         QAccessible::registerAccessibleInterface(m_announcement);
     }
 
     int childCount() const override { return kOwnParts + QAccessibleWidget::childCount(); }
     QAccessibleInterface* child(int index) const override {
-        if (index == 0) return m_printed;
-        if (index == 1) return m_announcement;
+        if (index == 0) return m_announcement;
         return QAccessibleWidget::child(index - kOwnParts);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        if (child == m_printed) return 0;
-        if (child == m_announcement) return 1;
+        if (child == m_announcement) return 0;
         const int index = QAccessibleWidget::indexOfChild(child);
         return index < 0 ? -1 : index + kOwnParts;
     }
 
-    PrintedText* m_printed;
     Announcement* m_announcement;
 
 private:
-    static constexpr int kOwnParts = 2;
+    static constexpr int kOwnParts = 1;
 };
-
-QAccessibleInterface* factory(const QString& className, QObject* object) {
-    if (className == QLatin1String("shell::PrintSurface") && object != nullptr && object->isWidgetType())
-        return new AccessibleSurface(static_cast<PrintSurface*>(object));
-    return nullptr;
-}
 
 AccessibleSurface* surfaceInterface(PrintSurface& surface) {
     return dynamic_cast<AccessibleSurface*>(QAccessible::queryAccessibleInterface(&surface));
@@ -219,12 +218,78 @@ private:
 
 }  // namespace
 
+PrintedPage::PrintedPage(PrintSurface* surface) : QWidget(surface), m_surface(surface) {
+    setObjectName(QStringLiteral("PrintedPage"));
+    // Its place is the lines' (the accessible rectangle); the widget itself has no size, so that
+    // it takes no click and nothing is laid out or painted again for it as the lines grow.
+    setGeometry(QRect());
+    accessibilityActiveChanged(QAccessible::isActive());
+    QAccessible::installActivationObserver(this);
+}
+
+PrintedPage::~PrintedPage() { QAccessible::removeActivationObserver(this); }
+
+// A reader can come and go while the program runs.
+void PrintedPage::accessibilityActiveChanged(bool active) {
+    setFocusPolicy(active ? Qt::TabFocus : Qt::NoFocus);
+    setVisible(active);
+}
+
+void PrintedPage::joinTabOrder(QWidget* before, QWidget* after) {
+    // Qt links only widgets that take focus; the links stay when the policy goes back.
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(before, this);
+    QWidget::setTabOrder(this, after);
+    setFocusPolicy(policy);
+}
+
+int PrintedPage::lastCaret() const {
+    // The end of the last line, before its line end.
+    const QStringList& lines = m_surface->lines();
+    return std::max(0, lineStart(lines, static_cast<int>(lines.size())) - 1);
+}
+
+void PrintedPage::setCaret(int offset) {
+    offset = std::clamp(offset, 0, lastCaret());
+    if (offset == m_caret) return;
+    m_caret = offset;
+    if (!QAccessible::isActive()) return;
+    QAccessibleTextCursorEvent moved(this, m_caret);
+    QAccessible::updateAccessibility(&moved);
+}
+
+void PrintedPage::followPrint() {
+    if (m_surface->lines().isEmpty()) m_caret = 0;
+    m_caret = std::min(m_caret, lastCaret());
+}
+
+void PrintedPage::keyPressEvent(QKeyEvent* event) {
+    const QStringList& lines = m_surface->lines();
+    const auto [line, column] = lineAndColumn(lines, m_caret);
+    const int last = std::max(0, static_cast<int>(lines.size()) - 1);
+    const auto at = [&](int l, int c) {
+        l = std::clamp(l, 0, last);
+        return lineStart(lines, l) + std::min(c, l < lines.size() ? static_cast<int>(lines.at(l).size()) : 0);
+    };
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Up: setCaret(at(line - 1, column)); break;
+    case Qt::Key_Down: setCaret(at(line + 1, column)); break;
+    case Qt::Key_Left: setCaret(m_caret - 1); break;
+    case Qt::Key_Right: setCaret(m_caret + 1); break;
+    case Qt::Key_Home: setCaret(control ? 0 : at(line, 0)); break;
+    case Qt::Key_End: setCaret(control ? lastCaret() : at(line, INT_MAX)); break;
+    case Qt::Key_PageUp: setCaret(at(0, column)); break;
+    case Qt::Key_PageDown: setCaret(at(last, column)); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
 void installFactory() {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
+    widgets::registerAccessible<PrintSurface, AccessibleSurface>();
+    widgets::registerAccessible<PrintedPage, PrintedText>();
 }
 
 QString printedText(const PrintSurface& surface) {
@@ -234,8 +299,7 @@ QString printedText(const PrintSurface& surface) {
 }
 
 QAccessibleInterface* printedTextInterface(PrintSurface& surface) {
-    AccessibleSurface* iface = surfaceInterface(surface);
-    return iface != nullptr ? iface->m_printed : nullptr;
+    return QAccessible::queryAccessibleInterface(surface.page());
 }
 
 QAccessibleInterface* announcementInterface(PrintSurface& surface) {
@@ -244,19 +308,17 @@ QAccessibleInterface* announcementInterface(PrintSurface& surface) {
 }
 
 void linePrinted(PrintSurface& surface, int offset, const QString& lineWithEnd) {
+    surface.page()->followPrint();
     if (!QAccessible::isActive()) return;
-    if (QAccessibleInterface* text = printedTextInterface(surface)) {
-        QAccessibleTextInsertEvent inserted(text, offset, lineWithEnd);
-        QAccessible::updateAccessibility(&inserted);
-    }
+    QAccessibleTextInsertEvent inserted(surface.page(), offset, lineWithEnd);
+    QAccessible::updateAccessibility(&inserted);
 }
 
 void printCleared(PrintSurface& surface, const QString& removed) {
+    surface.page()->followPrint();
     if (!QAccessible::isActive() || removed.isEmpty()) return;
-    if (QAccessibleInterface* text = printedTextInterface(surface)) {
-        QAccessibleTextRemoveEvent gone(text, 0, removed);
-        QAccessible::updateAccessibility(&gone);
-    }
+    QAccessibleTextRemoveEvent gone(surface.page(), 0, removed);
+    QAccessible::updateAccessibility(&gone);
 }
 
 void announce(PrintSurface& surface, const QString& message) {

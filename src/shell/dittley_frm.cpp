@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -16,12 +17,13 @@
 #include <QShortcutEvent>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 
 #include "engine/oscillator_controls.h"
 #include "engine/settings.h"
 #include "filechooser/get_file_frm.h"
 #include "platform/event_pump.h"
-#include "sound/system_voice.h"
 #include "platform/window_frame.h"
 #include "practice/clock_seeded_letters.h"
 #include "practice/get_guess_frm.h"
@@ -29,7 +31,6 @@
 #include "practice/self_test.h"
 #include "practice/text_file.h"
 #include "shell/about_frm.h"
-#include "shell/accessible_main_window.h"
 #include "shell/accessible_surface.h"
 #include "shell/help/common_dialog.h"
 #include "shell/help/help_file.h"
@@ -37,6 +38,7 @@
 #include "shell/main_window_ref.h"
 #include "shell/print_surface.h"
 #include "shell/startup_frm.h"
+#include "sound/system_voice.h"
 #include "widgets/accessible_group.h"
 #include "widgets/colours.h"
 #include "widgets/fonts.h"
@@ -120,6 +122,30 @@ QRadioButton* option(QWidget* parent, const char* designedName, const QString& c
     return o;
 }
 
+// A menu and a menu item carry their designed names too.
+template <class MenuOrBar>
+QMenu* menu(MenuOrBar* parent, const char* designedName, const QString& caption) {
+    auto* m = new QMenu(caption, parent);
+    name(m, designedName);
+    parent->addMenu(m);
+    return m;
+}
+
+QAction* item(QWidget* parent, const char* designedName, const QString& caption) {
+    auto* a = new QAction(caption, parent);
+    name(a, designedName);
+    parent->addAction(a);
+    return a;
+}
+
+// A panel is read as a group named by its caption, as a reader would say it: one blank between
+// the two lines of the tone's heading, no blank before " Self Test".
+void nameAfterCaption(QWidget* panel, std::initializer_list<const QLabel*> captionLines) {
+    QStringList words;
+    for (const QLabel* line : captionLines) words << line->text().trimmed();
+    panel->setAccessibleName(words.join(QLatin1Char(' ')));
+}
+
 QPlainTextEdit* textBox(QWidget* parent, const char* designedName, QRect geometry) {
     auto* t = new QPlainTextEdit(parent);
     name(t, designedName);
@@ -141,19 +167,26 @@ QString withoutCr(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-// Told once, without a modal box in the way of the practice, and without taking the focus.
-void noSoundNote() {
-    if (MainWindowRef.isNull()) return;
-    auto* note = new QMessageBox(QMessageBox::Information, MainWindowRef->windowTitle(),
-                                 QStringLiteral("No sound: neither a sound server nor a sound device could be "
-                                                "reached. The Morse is shown but not heard."),
-                                 QMessageBox::Ok, MainWindowRef);
+// A note over the window, without a modal box in the way of the practice, and without taking
+// the focus. Its text may hold a file name, which is shown as it is, never as markup.
+QMessageBox* showNoteOver(QWidget* owner, const QString& text) {
+    auto* note = new QMessageBox(QMessageBox::Information, owner->windowTitle(), text, QMessageBox::Ok, owner);
     note->setTextFormat(Qt::PlainText);
     note->setWindowModality(Qt::NonModal);
     note->setAttribute(Qt::WA_DeleteOnClose);
     note->setAttribute(Qt::WA_ShowWithoutActivating);
     note->show();
+    return note;
 }
+
+// Told once.
+void noSoundNote() {
+    if (MainWindowRef.isNull()) return;
+    showNoteOver(MainWindowRef, QStringLiteral("No sound: neither a sound server nor a sound device could be "
+                                               "reached. The Morse is shown but not heard."));
+}
+
+const QString kPanelNoteName = QStringLiteral("DittleyFrm.note");
 
 }  // namespace
 
@@ -180,11 +213,18 @@ DittleyFrm::DittleyFrm(Platform platform, QWidget* parent) : QMainWindow(parent)
     setFont(msSansSerif());
     setWindowIcon(mainWindowIcon());
     CMDialog1 = new CommonDialog(this, m_platform.helpViewer);
-    buildControls();
+    surface = new PrintSurface(this);
+    name(surface, "DittleyFrm.surface");
+    setBackground(surface, kCyan);
+    setCentralWidget(surface);
+    buildSpeedPanel(surface);
+    buildFrequencyPanel(surface);
+    buildTextFilePanel(surface);
+    buildMessageControls(surface);
+    buildPlayControlPanel(surface);
+    buildSelfTestPanel(surface);
     buildMenus();
     setTabOrder();
-    accessible::describeMainWindow(*this);
-    connectHandlers();
     sizeClientArea();
     qApp->installEventFilter(this);
     // On X11 a click on the main window, the focus it is given, or the minimising of the modal
@@ -202,13 +242,8 @@ DittleyFrm::~DittleyFrm() {
     if (MainWindowRef == this) MainWindowRef = nullptr;
 }
 
-void DittleyFrm::buildControls() {
-    surface = new PrintSurface(this);
-    name(surface, "DittleyFrm.surface");
-    setBackground(surface, kCyan);
-    setCentralWidget(surface);
-    QWidget* client = surface;
-
+// toggled(true) also fires when code selects an option, as the load step relies on.
+void DittleyFrm::buildSpeedPanel(QWidget* client) {
     Panel3D2 = panel(client, "Panel3D2", kCyan, twipsRect(1815, 600, 1215, 1980));
     Label3 = label(Panel3D2, "Label3", QStringLiteral("SPEED"), kCyan, twipsRect(150, 0, 705, 240));
     const char* speedCaptions[] = {nullptr, "  &5 wpm", "1&0 wpm", "1&5 wpm", "&20 wpm"};
@@ -220,7 +255,14 @@ void DittleyFrm::buildControls() {
                                   twipsRect(0, speedTops[index], 1125, 270), Qt::black);
         m_speedGroup->addButton(Optionwpm[index], index);
     }
+    nameAfterCaption(Panel3D2, {Label3});
+    new widgets::OptionGroupTabbing({Optionwpm[1], Optionwpm[2], Optionwpm[3], Optionwpm[4]});
+    connect(m_speedGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on) engine::Optionwpm_Click(*this, id);
+    });
+}
 
+void DittleyFrm::buildFrequencyPanel(QWidget* client) {
     Panel3D3 = panel(client, "Panel3D3", kCyan, twipsRect(3240, 330, 1365, 2310));
     Label7 = label(Panel3D3, "Label7", QStringLiteral("OSCILLATOR "), kCyan, twipsRect(75, 0, 1260, 210));
     Label2 = label(Panel3D3, "Label2", QStringLiteral("FREQUENCY"), kCyan, twipsRect(75, 270, 1275, 225));
@@ -231,8 +273,17 @@ void DittleyFrm::buildControls() {
                          windowText);
     Option1000Hz = option(Panel3D3, "Option1000Hz", QStringLiteral("&1000 Hertz"), twipsRect(0, 1605, 1380, 360),
                           windowText);
-    Option1000Hz->setChecked(true);  // as designed; its handler is not connected yet
+    Option1000Hz->setChecked(true);  // as designed, before its handler is connected
+    nameAfterCaption(Panel3D3, {Label7, Label2});
+    new widgets::OptionGroupTabbing({Option333Hz, Option667Hz, Option1000Hz});
+    // Option333Hz_Click, Option667Hz_Click and Option1000Hz_Click.
+    for (auto [o, hertz] : {std::pair{Option333Hz, 333}, {Option667Hz, 667}, {Option1000Hz, 1000}})
+        connect(o, &QRadioButton::toggled, this, [this, hertz](bool on) {
+            if (on) engine::ToneOption_Click(*this, hertz);
+        });
+}
 
+void DittleyFrm::buildTextFilePanel(QWidget* client) {
     Panel3D1 = panel(client, "Panel3D1", kGrey, twipsRect(4920, 180, 4350, 3990));
     Label8 = label(Panel3D1, "Label8", QStringLiteral("TEXT FILE OPERATIONS"), kGrey,
                    twipsRect(1080, 255, 2295, 240));
@@ -247,26 +298,55 @@ void DittleyFrm::buildControls() {
     FilePath->setWordWrap(true);
     Label5 = label(Panel3D1, "Label5", QStringLiteral("File Display"), kGrey, twipsRect(420, 1500, 1635, 210));
     Text3 = textBox(Panel3D1, "Text3", twipsRect(375, 1740, 3525, 1320));
+    Text3->setAccessibleName(QStringLiteral("File Display"));
     LoadTextFile =
         button(Panel3D1, "LoadTextFile", practice::kLoadTextFileCaption, twipsRect(390, 3210, 1150, 500));
     PlayTextFile =
         button(Panel3D1, "PlayTextFile", practice::kPlayTextFileCaption, twipsRect(1635, 3210, 1150, 500));
     ViewTextFile = button(Panel3D1, "ViewTextFile", practice::kViewFileCaption, twipsRect(2895, 3210, 1150, 500));
+    nameAfterCaption(Panel3D1, {Label8});
+    // A buddy is what Qt reports as "labelled by" and "label for"; none of these captions has an
+    // access key, so nothing else changes.
+    Label4->setBuddy(FileStatus);
+    LoadLabel->setBuddy(FilePath);
+    Label5->setBuddy(Text3);
+    connect(LoadTextFile, &QPushButton::clicked, this, [this] { practice::LoadTextFile_Click(*this); });
+    connect(PlayTextFile, &QPushButton::clicked, this, [this] { practice::PlayTextFile_Click(*this); });
+    connect(ViewTextFile, &QPushButton::clicked, this, [this] { practice::ViewTextFile_Click(*this); });
+}
 
+void DittleyFrm::buildMessageControls(QWidget* client) {
     LabPlayCaption = label(client, "LabPlayCaption",
                            QStringLiteral("Enter or change message in box below.  Then click on \"Play Message\"."),
                            kCyan, twipsRect(1995, 2595, 2445, 645));
     LabPlayCaption->setWordWrap(true);
     TxtMessage = textBox(client, "TxtMessage", twipsRect(1815, 3285, 2775, 1590));
+    TxtMessage->setAccessibleName(QStringLiteral("Message"));
     Playit = button(client, "Playit", QStringLiteral("Play &Message"), twipsRect(2385, 4965, 1400, 500));
+    // Only a real change: an input method's commit as the focus leaves the box (Wayland) reports
+    // a change of nothing, which would replace the letter a receive test is asking about.
+    connect(TxtMessage, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = TxtMessage->toPlainText();
+        if (text == m_messageSeen) return;
+        m_messageSeen = text;
+        practice::TxtMessage_Change(*this);
+    });
+    connect(Playit, &QPushButton::clicked, this, [this] { practice::Playit_Click(*this); });
+}
 
+void DittleyFrm::buildPlayControlPanel(QWidget* client) {
     Panel3D4 = panel(client, "Panel3D4", kCyan, twipsRect(2085, 5505, 2055, 585));
     PauseMessage = button(Panel3D4, "PauseMessage", QStringLiteral("&Pause"), twipsRect(10, 10, 1000, 260));
     Continue = button(Panel3D4, "Continue", QStringLiteral("&Continue"), twipsRect(1030, 10, 1000, 260));
     Stop = button(Panel3D4, "Stop", QStringLiteral("&Stop"), twipsRect(15, 270, 2030, 260));
     PauseMessage->setEnabled(false);
     Continue->setEnabled(false);
+    connect(PauseMessage, &QPushButton::clicked, this, [this] { practice::PauseMessage_Click(*this); });
+    connect(Continue, &QPushButton::clicked, this, [this] { practice::Continue_Click(*this); });
+    connect(Stop, &QPushButton::clicked, this, [this] { practice::Stop_Click(*this); });
+}
 
+void DittleyFrm::buildSelfTestPanel(QWidget* client) {
     Panel3D5 = panel(client, "Panel3D5", kDarkRed, twipsRect(4905, 4260, 4380, 2160));
     Label1 = label(Panel3D5, "Label1", QStringLiteral(" Self Test"), kGreen, twipsRect(1740, 105, 930, 240));
     setTextColour(Label1, Qt::black);
@@ -283,10 +363,13 @@ void DittleyFrm::buildControls() {
     Eval->setFont(designFont(QStringLiteral("Courier"), 9.75));
     setBackground(Eval, QApplication::palette().color(QPalette::Window));
     Eval->hide();
-
-    TxtMessage->setAccessibleName(QStringLiteral("Message"));
-    Text3->setAccessibleName(QStringLiteral("File Display"));
-
+    nameAfterCaption(Panel3D5, {Label1});
+    // The verdict is the Self Test's value. A reader says the loose captions of a panel the focus
+    // comes into: back on Receive from the answer, it said the verdict there and then again as
+    // the window's announcement of it.
+    Label1->setBuddy(Eval);
+    connect(TestRcv, &QPushButton::clicked, this, [this] { practice::TestRcv_Click(*this); });
+    connect(TestSend, &QPushButton::clicked, this, [this] { practice::TestSend_Click(*this); });
 }
 
 // The client area below the menu bar is the designed size.
@@ -295,21 +378,29 @@ void DittleyFrm::sizeClientArea() {
     resize(width, twips(6465) + menuBar()->heightForWidth(width));
 }
 
+// triggered fires for the user's choice only: setting a check mark from code runs no handler.
 void DittleyFrm::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setFont(QApplication::font());
-    Exit_DittleyFrm = bar->addAction(QStringLiteral("&Quit"));
-    Settings = bar->addMenu(QStringLiteral("&Settings"));
-    ShowCode = Settings->addMenu(QStringLiteral("&Show Code"));
-    ShowCodeOn = ShowCode->addAction(QStringLiteral("Yes"));
-    ShowCodeOff = ShowCode->addAction(QStringLiteral("No"));
-    ShowLetters = Settings->addMenu(QStringLiteral("&Show Letters"));
-    ShowLettersOn = ShowLetters->addAction(QStringLiteral("Yes"));
-    ShowLettersOff = ShowLetters->addAction(QStringLiteral("No"));
-    Get_Help = bar->addMenu(QStringLiteral("&Help"));
-    Main_Help = Get_Help->addAction(QStringLiteral("&Contents"));
-    CopyRightNot = Get_Help->addAction(QStringLiteral("&About Dittley..."));
-    for (QAction* item : {ShowCodeOn, ShowCodeOff, ShowLettersOn, ShowLettersOff}) item->setCheckable(true);
+    Exit_DittleyFrm = item(bar, "Exit_DittleyFrm", QStringLiteral("&Quit"));
+    Settings = menu(bar, "Settings", QStringLiteral("&Settings"));
+    ShowCode = menu(Settings, "ShowCode", QStringLiteral("&Show Code"));
+    ShowCodeOn = item(ShowCode, "ShowCodeOn", QStringLiteral("Yes"));
+    ShowCodeOff = item(ShowCode, "ShowCodeOff", QStringLiteral("No"));
+    ShowLetters = menu(Settings, "ShowLetters", QStringLiteral("&Show Letters"));
+    ShowLettersOn = item(ShowLetters, "ShowLettersOn", QStringLiteral("Yes"));
+    ShowLettersOff = item(ShowLetters, "ShowLettersOff", QStringLiteral("No"));
+    Get_Help = menu(bar, "Get_Help", QStringLiteral("&Help"));
+    Main_Help = item(Get_Help, "Main_Help", QStringLiteral("&Contents"));
+    CopyRightNot = item(Get_Help, "CopyRightNot", QStringLiteral("&About Dittley..."));
+    for (QAction* check : {ShowCodeOn, ShowCodeOff, ShowLettersOn, ShowLettersOff}) check->setCheckable(true);
+    connect(Exit_DittleyFrm, &QAction::triggered, this, &DittleyFrm::QuitProgram);
+    connect(ShowCodeOn, &QAction::triggered, this, [this] { engine::ShowCodeOn_Click(*this); });
+    connect(ShowCodeOff, &QAction::triggered, this, [this] { engine::ShowCodeOff_Click(*this); });
+    connect(ShowLettersOn, &QAction::triggered, this, [this] { engine::ShowLettersOn_Click(*this); });
+    connect(ShowLettersOff, &QAction::triggered, this, [this] { engine::ShowLettersOff_Click(*this); });
+    connect(Main_Help, &QAction::triggered, this, &DittleyFrm::Main_Help_Click);
+    connect(CopyRightNot, &QAction::triggered, this, &DittleyFrm::CopyRightNot_Click);
 }
 
 void DittleyFrm::setTabOrder() {
@@ -322,42 +413,8 @@ void DittleyFrm::setTabOrder() {
     for (QWidget* w : findChildren<QFrame*>())
         if (qobject_cast<QPlainTextEdit*>(w) == nullptr) w->setFocusPolicy(Qt::NoFocus);
     surface->setFocusPolicy(Qt::NoFocus);
-}
-
-void DittleyFrm::connectHandlers() {
-    // toggled(true) also fires when code selects an option, as the load step relies on.
-    connect(m_speedGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on) Optionwpm_Click(id);
-    });
-    connect(Option333Hz, &QRadioButton::toggled, this, [this](bool on) { if (on) Option333Hz_Click(); });
-    connect(Option667Hz, &QRadioButton::toggled, this, [this](bool on) { if (on) Option667Hz_Click(); });
-    connect(Option1000Hz, &QRadioButton::toggled, this, [this](bool on) { if (on) Option1000Hz_Click(); });
-    // triggered fires for the user's choice only: setting a check mark from code runs no handler.
-    connect(ShowCodeOn, &QAction::triggered, this, &DittleyFrm::ShowCodeOn_Click);
-    connect(ShowCodeOff, &QAction::triggered, this, &DittleyFrm::ShowCodeOff_Click);
-    connect(ShowLettersOn, &QAction::triggered, this, &DittleyFrm::ShowLettersOn_Click);
-    connect(ShowLettersOff, &QAction::triggered, this, &DittleyFrm::ShowLettersOff_Click);
-    connect(Exit_DittleyFrm, &QAction::triggered, this, &DittleyFrm::Exit_DittleyFrm_Click);
-    connect(Main_Help, &QAction::triggered, this, &DittleyFrm::Main_Help_Click);
-    connect(CopyRightNot, &QAction::triggered, this, &DittleyFrm::CopyRightNot_Click);
-
-    // Only a real change: an input method's commit as the focus leaves the box (Wayland) reports
-    // a change of nothing, which would replace the letter a receive test is asking about.
-    connect(TxtMessage, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = TxtMessage->toPlainText();
-        if (text == m_messageSeen) return;
-        m_messageSeen = text;
-        TxtMessage_Change();
-    });
-    connect(Playit, &QPushButton::clicked, this, &DittleyFrm::Playit_Click);
-    connect(PauseMessage, &QPushButton::clicked, this, &DittleyFrm::PauseMessage_Click);
-    connect(Continue, &QPushButton::clicked, this, &DittleyFrm::Continue_Click);
-    connect(Stop, &QPushButton::clicked, this, &DittleyFrm::Stop_Click);
-    connect(TestRcv, &QPushButton::clicked, this, &DittleyFrm::TestRcv_Click);
-    connect(TestSend, &QPushButton::clicked, this, &DittleyFrm::TestSend_Click);
-    connect(LoadTextFile, &QPushButton::clicked, this, &DittleyFrm::LoadTextFile_Click);
-    connect(PlayTextFile, &QPushButton::clicked, this, &DittleyFrm::PlayTextFile_Click);
-    connect(ViewTextFile, &QPushButton::clicked, this, &DittleyFrm::ViewTextFile_Click);
+    // While a screen reader listens, Tab comes from the message box to the lines a play printed.
+    surface->page()->joinTabOrder(TxtMessage, Playit);
 }
 
 void DittleyFrm::Form_Load() {
@@ -413,30 +470,7 @@ void DittleyFrm::centreOnScreen() {
                                     centredStart(screen.y(), screen.height(), outer.height(), Halving::FreeRoom)));
 }
 
-// --- handlers ---
-
-void DittleyFrm::TxtMessage_Change() { practice::TxtMessage_Change(*this); }
-void DittleyFrm::Playit_Click() { practice::Playit_Click(*this); }
-void DittleyFrm::PauseMessage_Click() { practice::PauseMessage_Click(*this); }
-void DittleyFrm::Continue_Click() { practice::Continue_Click(*this); }
-void DittleyFrm::Stop_Click() { practice::Stop_Click(*this); }
-void DittleyFrm::TestRcv_Click() { practice::TestRcv_Click(*this); }
-void DittleyFrm::TestSend_Click() { practice::TestSend_Click(*this); }
-void DittleyFrm::LoadTextFile_Click() { practice::LoadTextFile_Click(*this); }
-void DittleyFrm::PlayTextFile_Click() { practice::PlayTextFile_Click(*this); }
-void DittleyFrm::ViewTextFile_Click() { practice::ViewTextFile_Click(*this); }
-void DittleyFrm::Option333Hz_Click() { engine::ToneOption_Click(*this, 333); }
-void DittleyFrm::Option667Hz_Click() { engine::ToneOption_Click(*this, 667); }
-void DittleyFrm::Option1000Hz_Click() { engine::ToneOption_Click(*this, 1000); }
-void DittleyFrm::Optionwpm_Click(int Index) { engine::Optionwpm_Click(*this, Index); }
-void DittleyFrm::ShowCodeOn_Click() { engine::ShowCodeOn_Click(*this); }
-void DittleyFrm::ShowCodeOff_Click() { engine::ShowCodeOff_Click(*this); }
-void DittleyFrm::ShowLettersOn_Click() { engine::ShowLettersOn_Click(*this); }
-void DittleyFrm::ShowLettersOff_Click() { engine::ShowLettersOff_Click(*this); }
-void DittleyFrm::Exit_DittleyFrm_Click() { QuitProgram(); }
-void DittleyFrm::SaveOptions() { engine::SaveOptions(*this); }
-
-// --- Help menu ---
+// --- the Help menu and Quit, the handlers with a body of their own ---
 
 void DittleyFrm::Main_Help_Click() {
     CMDialog1->setHelpCommand(shell::kHelpContents);
@@ -457,7 +491,7 @@ void DittleyFrm::QuitProgram() {
     voice().close();
     CMDialog1->setHelpCommand(shell::kHelpQuit);
     CMDialog1->setAction(CommonDialog::kActionHelp);
-    SaveOptions();
+    engine::SaveOptions(*this);
     if (m_platform.endProgram) m_platform.endProgram();
 }
 
@@ -575,6 +609,7 @@ void DittleyFrm::setEvalVisible(bool visible) {
     // The verdict is spoken where the user is; the focus stays in place for the next question.
     if (visible) accessible::announce(*surface, Eval->text());
 }
+void DittleyFrm::announce(const QString& message) { accessible::announce(*surface, message); }
 QString DittleyFrm::messageText() const { return withCrLf(TxtMessage->toPlainText()); }
 QString DittleyFrm::filePath() const { return FilePath->text(); }
 void DittleyFrm::setFilePath(const QString& caption) {
@@ -601,12 +636,21 @@ void DittleyFrm::reportFileError(const QString& message) {
     activateWindow();  // as after About: else the access keys go nowhere until a click
 }
 
+void DittleyFrm::showNote(const QString& message) {
+    // A new note replaces the one before it, which would tell of an earlier load.
+    for (QMessageBox* before : findChildren<QMessageBox*>(kPanelNoteName, Qt::FindDirectChildrenOnly)) {
+        before->setObjectName(QString());
+        before->close();
+    }
+    showNoteOver(this, message)->setObjectName(kPanelNoteName);
+}
+
 // --- engine::OptionsWindow ---
 
 int DittleyFrm::selectedSpeedOption() const { return std::max(0, m_speedGroup->checkedId()); }
 void DittleyFrm::selectSpeedOption(int index) {
     QRadioButton* o = Optionwpm.at(static_cast<std::size_t>(index));
-    if (o->isChecked()) Optionwpm_Click(index);  // selecting the selected one still runs its handler
+    if (o->isChecked()) engine::Optionwpm_Click(*this, index);  // selecting the selected one still runs its handler
     else o->setChecked(true);
 }
 int DittleyFrm::selectedToneOption() const {

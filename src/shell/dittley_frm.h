@@ -25,8 +25,11 @@ namespace shell {
 class CommonDialog;
 class PrintSurface;
 
-// The one working window: every control the user works with, and the handlers that bind them
-// to the engine and the practice code. Controls are public members named as designed.
+// The one working window. It owns its controls, named as designed, and lends them to nobody:
+// the player and the practice handlers reach it as a practice::MainWindowPort (an
+// engine::KeyingWindow with more), the oscillator controls and the settings as an
+// engine::OptionsWindow. Every control carries its designed name as its objectName, by which
+// tests and accessibility tools find it.
 class DittleyFrm final : public QMainWindow, public practice::MainWindowPort, public engine::OptionsWindow {
     Q_OBJECT
 public:
@@ -47,79 +50,33 @@ public:
     // The load sequence: centre, build the engine, open the voice, apply the stored settings, show.
     void Form_Load();
 
-    // Handlers.
-    void TxtMessage_Change();
-    void Playit_Click();
-    void PauseMessage_Click();
-    void Continue_Click();
-    void Stop_Click();
-    void TestRcv_Click();
-    void TestSend_Click();
-    void LoadTextFile_Click();
-    void PlayTextFile_Click();
-    void ViewTextFile_Click();
-    void Option333Hz_Click();
-    void Option667Hz_Click();
-    void Option1000Hz_Click();
-    void Optionwpm_Click(int Index);
-    void ShowCodeOn_Click();
-    void ShowCodeOff_Click();
-    void ShowLettersOn_Click();
-    void ShowLettersOff_Click();
-    void Exit_DittleyFrm_Click();
-    void QuitProgram();
-    void SaveOptions();
-    // Help menu.
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Each panel is built, described for a screen reader and connected to its handlers in one
+    // function; the handlers of the practice and the engine are connected straight to them.
+    void buildSpeedPanel(QWidget* client);
+    void buildFrequencyPanel(QWidget* client);
+    void buildTextFilePanel(QWidget* client);
+    void buildMessageControls(QWidget* client);
+    void buildPlayControlPanel(QWidget* client);
+    void buildSelfTestPanel(QWidget* client);
+    void buildMenus();
+    void setTabOrder();
+    void sizeClientArea();
+    void centreOnScreen();
+    void bringBackModalWindow(bool onlyIfOutOfSight = false);
+    bool resolveAccessKeyClash(int key);
+
+    // The handlers with a body of their own.
     void Main_Help_Click();
     void CopyRightNot_Click();
-
-    // Controls.
-    PrintSurface* surface = nullptr;
-    QFrame* Panel3D1 = nullptr;
-    QFrame* Panel3D2 = nullptr;
-    QFrame* Panel3D3 = nullptr;
-    QFrame* Panel3D4 = nullptr;
-    QFrame* Panel3D5 = nullptr;
-    QLabel* LabPlayCaption = nullptr;
-    QPlainTextEdit* TxtMessage = nullptr;
-    QPushButton* Playit = nullptr;
-    QLabel* Label3 = nullptr;
-    std::array<QRadioButton*, 5> Optionwpm{};  // indexes 1 to 4; there is no index 0
-    QLabel* Label7 = nullptr;
-    QLabel* Label2 = nullptr;
-    QRadioButton* Option333Hz = nullptr;
-    QRadioButton* Option667Hz = nullptr;
-    QRadioButton* Option1000Hz = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* FileStatus = nullptr;
-    QLabel* LoadLabel = nullptr;
-    QLabel* FilePath = nullptr;
-    QLabel* Label5 = nullptr;
-    QPlainTextEdit* Text3 = nullptr;
-    QPushButton* LoadTextFile = nullptr;
-    QPushButton* PlayTextFile = nullptr;
-    QPushButton* ViewTextFile = nullptr;
-    QPushButton* PauseMessage = nullptr;
-    QPushButton* Continue = nullptr;
-    QPushButton* Stop = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* TestSend = nullptr;
-    QPushButton* TestRcv = nullptr;
-    QLabel* Eval = nullptr;
-
-    QAction* Exit_DittleyFrm = nullptr;
-    QMenu* Settings = nullptr;
-    QMenu* ShowCode = nullptr;
-    QAction* ShowCodeOn = nullptr;
-    QAction* ShowCodeOff = nullptr;
-    QMenu* ShowLetters = nullptr;
-    QAction* ShowLettersOn = nullptr;
-    QAction* ShowLettersOff = nullptr;
-    QMenu* Get_Help = nullptr;
-    QAction* Main_Help = nullptr;
-    QAction* CopyRightNot = nullptr;
-    CommonDialog* CMDialog1 = nullptr;  // the route to the help viewer
+    void QuitProgram();
 
     // engine::KeyingWindow
     bool stopRequested() const override;
@@ -150,6 +107,7 @@ public:
     void requestPause() override;
     void withdrawPause() override;
     void requestStop() override;
+    void announce(const QString& message) override;
     QString messageText() const override;
     QString filePath() const override;
     void setFilePath(const QString& caption) override;
@@ -160,6 +118,7 @@ public:
     void showGuessDialog(const QString& prompt) override;
     QString chooseFile(const QString& caption) override;
     void reportFileError(const QString& message) override;
+    void showNote(const QString& message) override;
     practice::LetterSource& letterSource() override { return *m_platform.letters; }
 
     // engine::OptionsWindow
@@ -174,29 +133,59 @@ public:
     void messageBox(const QString& text) override;
     platform::SettingsStore& settings() override { return *m_platform.settings; }
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void bringBackModalWindow(bool onlyIfOutOfSight = false);
-    void buildControls();
-    void buildMenus();
-    void setTabOrder();
-    void connectHandlers();
-    void sizeClientArea();
-    void centreOnScreen();
-    bool resolveAccessKeyClash(int key);
-
     Platform m_platform;
     engine::SharedValues m_values;
-    QButtonGroup* m_speedGroup = nullptr;
     bool m_quitting = false;
     widgets::CentreOnceFramed m_centring;
     QString m_messageSeen;  // the message box's text at its last change
+
+    // The controls, panel by panel.
+    PrintSurface* surface = nullptr;
+    QFrame* Panel3D2 = nullptr;  // speed
+    QLabel* Label3 = nullptr;
+    std::array<QRadioButton*, 5> Optionwpm{};  // indexes 1 to 4; there is no index 0
+    QButtonGroup* m_speedGroup = nullptr;
+    QFrame* Panel3D3 = nullptr;  // oscillator frequency
+    QLabel* Label7 = nullptr;
+    QLabel* Label2 = nullptr;
+    QRadioButton* Option333Hz = nullptr;
+    QRadioButton* Option667Hz = nullptr;
+    QRadioButton* Option1000Hz = nullptr;
+    QFrame* Panel3D1 = nullptr;  // text file operations
+    QLabel* Label8 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* FileStatus = nullptr;
+    QLabel* LoadLabel = nullptr;
+    QLabel* FilePath = nullptr;
+    QLabel* Label5 = nullptr;
+    QPlainTextEdit* Text3 = nullptr;
+    QPushButton* LoadTextFile = nullptr;
+    QPushButton* PlayTextFile = nullptr;
+    QPushButton* ViewTextFile = nullptr;
+    QLabel* LabPlayCaption = nullptr;  // the message
+    QPlainTextEdit* TxtMessage = nullptr;
+    QPushButton* Playit = nullptr;
+    QFrame* Panel3D4 = nullptr;  // play control
+    QPushButton* PauseMessage = nullptr;
+    QPushButton* Continue = nullptr;
+    QPushButton* Stop = nullptr;
+    QFrame* Panel3D5 = nullptr;  // self test
+    QLabel* Label1 = nullptr;
+    QPushButton* TestSend = nullptr;
+    QPushButton* TestRcv = nullptr;
+    QLabel* Eval = nullptr;
+    QAction* Exit_DittleyFrm = nullptr;  // the menus
+    QMenu* Settings = nullptr;
+    QMenu* ShowCode = nullptr;
+    QAction* ShowCodeOn = nullptr;
+    QAction* ShowCodeOff = nullptr;
+    QMenu* ShowLetters = nullptr;
+    QAction* ShowLettersOn = nullptr;
+    QAction* ShowLettersOff = nullptr;
+    QMenu* Get_Help = nullptr;
+    QAction* Main_Help = nullptr;
+    QAction* CopyRightNot = nullptr;
+    CommonDialog* CMDialog1 = nullptr;  // the route to the help viewer
 };
 
 }  // namespace shell

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "sound/dac_timeline.h"
+#include "sound/sound_log.h"
 #include "sound/tone_synth.h"
 #include "sound/voice_parts.h"
 
@@ -36,9 +37,9 @@ void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void quietJack(const char*) {}
 #endif
 
-// The sound libraries print pages of probing noise on a machine without sound; this program
-// shows no messages of its own making, so their reports go to handlers that drop them, set before
-// the first probe. PortAudio has no such handler: the few lines it prints when a server is killed
+// The sound libraries print pages of probing noise on a machine without sound; the voice says
+// what failed in one line of its own instead, so their reports go to handlers that drop them, set
+// before the first probe. PortAudio has no such handler: the few lines it prints when a server is killed
 // under the stream (the failing poll) are let through.
 void silenceSoundLibraries() {
     static std::once_flag once;
@@ -111,6 +112,7 @@ struct PortAudioVoice::AudioSide : AudioShared {
     double bufferSeconds = 0;
 
     void run();
+    PaStream* openStream();
     int render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags);
     void finish(State s) {  // the opening thread's last act
         std::lock_guard lock(mutex);
@@ -142,34 +144,12 @@ void PortAudioVoice::AudioSide::run() {
 #if DITTLEY_HAVE_ALSA
     leaveOutHeavyAlsaDevices();
 #endif
-    if (Pa_Initialize() != paNoError) {
+    if (const PaError e = Pa_Initialize(); e != paNoError) {
+        qCWarning(lcSound, "the sound device could not be opened (%s)", Pa_GetErrorText(e));
         finish(State::Failed);
         return;
     }
-    PaStream* stream = nullptr;
-    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
-    if (info != nullptr && !closeRequested) {
-        PaStreamParameters params{};
-        params.device = device;
-        params.channelCount = 1;
-        params.sampleFormat = paFloat32;
-        params.suggestedLatency = std::max(info->defaultLowOutputLatency, kSuggestedLatencySeconds);
-        double rate = kSampleRate;
-        if (Pa_IsFormatSupported(nullptr, &params, rate) != paFormatIsSupported) rate = info->defaultSampleRate;
-        synth.emplace(rate);
-        timeline.emplace(rate);
-        if (Pa_OpenStream(&stream, nullptr, &params, rate, static_cast<unsigned long>(std::lround(rate * kPeriodSeconds)), paNoFlag, callback, this) !=
-            paNoError)
-            stream = nullptr;
-        // A real-time callback thread where the system allows it; without, it runs as it is.
-        const PaHostApiInfo* api = stream != nullptr ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
-        if (api != nullptr && api->type == paALSA) PaAlsa_EnableRealtimeScheduling(stream, 1);
-        if (stream != nullptr && Pa_StartStream(stream) != paNoError) {
-            Pa_CloseStream(stream);
-            stream = nullptr;
-        }
-    }
+    PaStream* stream = closeRequested ? nullptr : openStream();
     if (stream == nullptr) {
         Pa_Terminate();
         finish(State::Failed);
@@ -189,6 +169,40 @@ void PortAudioVoice::AudioSide::run() {
     Pa_Terminate();
     probing.unlock();
     finish(State::Closed);
+}
+
+// The default output device's stream, started; or nothing, said in one line.
+PaStream* PortAudioVoice::AudioSide::openStream() {
+    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+    if (info == nullptr) {
+        qCWarning(lcSound, "there is no sound device to play to");
+        return nullptr;
+    }
+    PaStreamParameters params{};
+    params.device = device;
+    params.channelCount = 1;
+    params.sampleFormat = paFloat32;
+    params.suggestedLatency = std::max(info->defaultLowOutputLatency, kSuggestedLatencySeconds);
+    double rate = kSampleRate;
+    if (Pa_IsFormatSupported(nullptr, &params, rate) != paFormatIsSupported) rate = info->defaultSampleRate;
+    synth.emplace(rate);
+    timeline.emplace(rate);
+    PaStream* stream = nullptr;
+    const auto period = static_cast<unsigned long>(std::lround(rate * kPeriodSeconds));
+    if (const PaError e = Pa_OpenStream(&stream, nullptr, &params, rate, period, paNoFlag, callback, this); e != paNoError) {
+        qCWarning(lcSound, "the sound device %s could not be opened (%s)", info->name, Pa_GetErrorText(e));
+        return nullptr;
+    }
+    // A real-time callback thread where the system allows it; without, it runs as it is.
+    const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
+    if (api != nullptr && api->type == paALSA) PaAlsa_EnableRealtimeScheduling(stream, 1);
+    if (const PaError e = Pa_StartStream(stream); e != paNoError) {
+        qCWarning(lcSound, "the sound device %s could not start (%s)", info->name, Pa_GetErrorText(e));
+        Pa_CloseStream(stream);
+        return nullptr;
+    }
+    return stream;
 }
 
 int PortAudioVoice::AudioSide::render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,

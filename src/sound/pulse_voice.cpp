@@ -12,6 +12,7 @@
 #include "sound/pulse_link.h"
 #include "sound/queue_planner.h"
 #include "sound/read_position.h"
+#include "sound/rendered_queue.h"
 #include "sound/tone_synth.h"
 #include "sound/voice_parts.h"
 
@@ -29,11 +30,12 @@ constexpr double kAheadMs = 260.0;
 // goes unheard; on a busy virtual machine a thread loses its processor for up to ~80 ms now and
 // then.
 constexpr double kLowMs = 100.0;
+constexpr auto kLowFrames = static_cast<std::int64_t>(kLowMs * kSampleRate / 1000.0);
 // A top-up, and a note's rewrite with it, fills the queue to this ahead of what the server plays:
 // while notes come some 250 ms apart or closer, no top-up falls due and nothing but the notes
 // wakes this thread. Each piece written is a block of the library's shared memory, which the
 // server hands back with a message of its own that wakes this thread again; so a top-up, and a
-// rewrite with the top-up, goes as one piece of at most one block (pieceFrames), and fills less
+// rewrite with the top-up, goes as one piece of at most one block (RenderedQueue::pieceFrames), and fills less
 // when that is full.
 constexpr double kTopUpMs = 442.0;
 // A top-up that could not fill the queue beyond kLowMs (after a stall) is followed by the next
@@ -52,9 +54,8 @@ constexpr double kServerAheadMs = 5.0;
 // each wakes the audio thread. The voice keeps its queue full itself, so the requests only need
 // to come now and then.
 constexpr double kRequestMs = 4000.0;
-// Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
-constexpr std::size_t kBlockFrames = 240;  // 5 ms
-constexpr auto kBlock = static_cast<std::int64_t>(kBlockFrames);
+// Rendered and remembered in blocks (RenderedQueue): a new note rewrites from the block its rise
+// starts in.
 constexpr std::size_t kCheckpoints = 512;  // 2.56 s, more than is ever queued
 // This thread's real-time priority where the system grants one: above all ordinary work, below
 // the sound server's own threads (PulseAudio's default is 5, PipeWire's higher).
@@ -70,6 +71,9 @@ constexpr pa_usec_t kNoStreamUsec = 1'000'000;
 
 }  // namespace
 
+// The audio side: but for start() and the destructor, which take the loop's lock, it runs on the
+// client library's loop thread with that lock held. The library calls it through one short
+// handler per event, and most of them lead to service(), which does the side's three jobs.
 struct PulseVoice::AudioSide : AudioShared, PulseLink::Client {
     using State = PulseLink::State;
     PulseLink link{*this};
@@ -77,101 +81,79 @@ struct PulseVoice::AudioSide : AudioShared, PulseLink::Client {
     pa_stream* stream = nullptr;
     pa_time_event* reportEvent = nullptr;
     pa_time_event* topUpEvent = nullptr;
-    bool toppingUp = false;       // notes are due: the top-up timer runs at the queue's depth
-    bool reportsIdle = false;     // the report timer runs at its idle period
-    QueuePlanner planner{plannerSettings()};
-    static QueuePlanner::Settings plannerSettings() {
-        QueuePlanner::Settings s;
-        s.sampleRate = kSampleRate;
-        s.halfRampSamples = ToneSynth(kSampleRate).rampSamples() / 2;
-        s.holdSamples = DacTimeline::kHoldSeconds * kSampleRate;
-        s.earlySeconds = kLeadMs / 2000.0;
-        s.atItsMomentSeconds = ReadPosition::kWakeMarginMs / 1000.0;
-        return s;
-    }
-    // Between passages: no note has sounded for a while. The gaps between the words of a
-    // passage are not, so that a passage is kept as it is played from its first note on.
-    bool between(double played) const { return played >= planner.notesUntil() + kIdleAfterSeconds * kSampleRate; }
-    // The audio thread's own (the client library's loop thread, under its lock).
-    ToneSynth synth{kSampleRate};
+    bool toppingUp = false;    // notes are due: the top-up timer runs at the queue's depth
+    bool reportsIdle = false;  // the report timer runs at its idle period
+    QueuePlanner planner{{.halfRampSamples = ToneSynth(kSampleRate).rampSamples() / 2,
+                          .holdSamples = DacTimeline::kHoldSeconds * kSampleRate,
+                          .earlySeconds = kLeadMs / 2000.0,
+                          .atItsMomentSeconds = ReadPosition::kWakeMarginMs / 1000.0}};
     ReadPosition position{kSampleRate};
-    std::vector<ToneSynth> checkpoints = std::vector<ToneSynth>(kCheckpoints, ToneSynth(kSampleRate));
-    std::vector<float> scratch;
-    std::size_t pieceFrames = 0;  // the most written at once: one block of the library's memory (set per stream)
-    std::int64_t written = 0;  // timeline index of the next sample the server has not been given
+    // What the server was given; a piece is at most one block of the library's memory (set per
+    // stream), and a top-up is one piece.
+    RenderedQueue queued{kSampleRate, kCheckpoints,
+                         static_cast<std::size_t>(kSampleRate * kTopUpMs / 1000.0) + RenderedQueue::kBlockFrames};
+
     ~AudioSide();
     bool start();
-    void createStream();
-    void resetPosition();
-    void service();
-    std::optional<double> playedSample();
-    QueuePlanner::Reading reading(double played, double now) const;
-    void place(const Message& m, double now, double played);
-    void withdraw(Millis from, double now, double played);
-    std::optional<std::int64_t> rewind(std::int64_t rise, double played);
-    void renderTo(std::int64_t end, std::int64_t sendFrom = 0);
-    void write(std::int64_t from, std::size_t frames, std::int64_t sendFrom);
-    void fail() { link.fail(); }
-    bool running() const { return link.state() == State::Running; }
 
     // PulseLink::Client
     void connected(pa_context*) override { createStream(); }
     void letGo() override;
     void silent() override { ready = false; }
-    void kicked() override { service(); }
+    void kicked() override { service(); }  // the player handed notes over
 
-    static void onStream(pa_stream* s, void* self);
-    static void onRequest(pa_stream*, size_t, void* self) {
-        auto* e = static_cast<AudioSide*>(self);
-        Counters::add(e->counters.callbacks);
-        e->service();
+    // The library's events, one handler each.
+    static AudioSide& side(void* self) { return *static_cast<AudioSide*>(self); }
+    static void onStreamState(pa_stream* s, void* self) { side(self).streamStateChanged(pa_stream_get_state(s)); }
+    static void onRequest(pa_stream*, size_t, void* self) { side(self).serverAsked(); }
+    static void onUnderflow(pa_stream*, void* self) { Counters::add(side(self).counters.underflows); }
+    static void onTiming(pa_stream* s, void* self) { side(self).timingCame(pa_stream_get_timing_info(s)); }
+    static void onReportTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+        side(self).reportDue();
     }
-    static void onTiming(pa_stream* s, void* self);
-    void learnFrom(const pa_timing_info* t);
-    void askForTiming() {
-        if (pa_operation* o = pa_stream_update_timing_info(stream, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
-    }
-    void nextReportIn(pa_usec_t period) {
-        if (reportEvent == nullptr) return;
-        timeval at{};
-        pa_timeval_add(pa_gettimeofday(&at), period);
-        link.api()->time_restart(reportEvent, &at);
-    }
-    static void onReportTime(pa_mainloop_api* api, pa_time_event* ev, const struct timeval*, void* self);
-    static void onUnderflow(pa_stream*, void* self) {
-        Counters::add(static_cast<AudioSide*>(self)->counters.underflows);
-    }
-    // The voice keeps its queue full on a timer of its own: while notes are due, at the moment the
-    // queue runs down to kLowMs (service sets it); between passages seldom. The server's requests
-    // cannot do it: the client library passes them on only while less has been written than the
-    // server asked for, and every rewrite counts as written again.
     static void onTopUp(pa_mainloop_api* api, pa_time_event* t, const struct timeval*, void* self) {
-        auto* e = static_cast<AudioSide*>(self);
-        e->service();
-        // Not while the server is lost (the timer outlives the connection it was made on).
-        if (e->link.context() == nullptr || !e->running()) {
-            api->time_restart(t, nullptr);
-            return;
-        }
-        if (e->toppingUp) return;  // set again by service
-        pa_context_rttime_restart(e->link.context(), t, pa_rtclock_now() + static_cast<pa_usec_t>(kIdleRefillMs * 1000));
+        side(self).topUpDue(api, t);
     }
-    void topUpIn(double ms) {
-        const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(ms * 1000);
-        if (topUpEvent == nullptr) topUpEvent = pa_context_rttime_new(link.context(), at, onTopUp, this);
-        else pa_context_rttime_restart(link.context(), topUpEvent, at);
-    }
-    // While notes are due, from now on (service sets the timer); or, with `idle`, at the pace
-    // between passages.
-    void keepQueueFull(bool idle = false) {
-        if (!idle) {
-            toppingUp = true;
-            return;
-        }
-        if (topUpEvent != nullptr && !toppingUp) return;
-        toppingUp = false;
-        topUpIn(kIdleRefillMs);
-    }
+    void streamStateChanged(pa_stream_state_t state);
+    void streamReady();
+    void serverAsked();
+    void timingCame(const pa_timing_info* t);
+    void reportDue();
+    void topUpDue(pa_mainloop_api* api, pa_time_event* t);
+
+    // The stream.
+    void createStream();
+    void resetPosition();
+    void fail() { link.fail(); }
+    bool running() const { return link.state() == State::Running; }
+
+    // Where the server reads.
+    std::optional<double> playedSample();
+    std::optional<double> locate(double now);
+    void learnFrom(const pa_timing_info* t);
+    void askForTiming();
+    void nextReportIn(pa_usec_t period);
+    // Between passages: no note has sounded for a while. The gaps between the words of a
+    // passage are not, so that a passage is kept as it is played from its first note on.
+    bool between(double played) const { return played >= planner.notesUntil() + kIdleAfterSeconds * kSampleRate; }
+
+    // service() and its three jobs.
+    void service();
+    void settleOnceKnown(double now);
+    void takeNotes(double now, double played);
+    std::int64_t fillQueue(double now, double played);
+    void setNextWakeUp(std::int64_t earliest);
+    void keepQueueFull(bool idle = false);
+    void topUpIn(double ms);
+
+    // The queue: notes placed and taken back, and the sound rendered and written.
+    QueuePlanner::Reading reading(double played, double now) const;
+    void place(const Message& m, double now, double played);
+    void withdraw(Millis from, double now, double played);
+    std::optional<std::int64_t> rewind(std::int64_t rise, double played);
+    void renderTo(std::int64_t end, std::int64_t sendFrom = 0);
+    std::int64_t written() const { return queued.written(); }
+    std::int64_t pieceEnd(std::int64_t from) const { return from + static_cast<std::int64_t>(queued.pieceFrames()); }
 };
 
 // This side's own events go first, then the link and its loop thread.
@@ -187,7 +169,6 @@ PulseVoice::AudioSide::~AudioSide() {
 }
 
 bool PulseVoice::AudioSide::start() {
-    scratch.resize(static_cast<std::size_t>(kSampleRate * kTopUpMs / 1000.0) + kBlockFrames);
     if (!link.start(kAudioThreadPriority, counters.realtime)) return false;
     pa_threaded_mainloop_lock(link.loop());
     timeval first{};
@@ -208,14 +189,73 @@ void PulseVoice::AudioSide::letGo() {
     stream = nullptr;
 }
 
-// A new stream counts its samples from zero, and the new server may read quite differently.
-void PulseVoice::AudioSide::resetPosition() {
-    synth = ToneSynth(kSampleRate);
-    std::fill(checkpoints.begin(), checkpoints.end(), ToneSynth(kSampleRate));
-    written = 0;
-    planner.reset();
-    position = ReadPosition(kSampleRate);
+// --- the library's events ---
+
+void PulseVoice::AudioSide::streamStateChanged(pa_stream_state_t state) {
+    if (state == PA_STREAM_READY) streamReady();
+    else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) fail();
 }
+
+void PulseVoice::AudioSide::streamReady() {
+    if (link.ran()) resetPosition();
+    link.running();
+    position.start(steadySeconds());
+    nextReportIn(kReportStartingUsec);
+    // The queue is filled with silence before the stream starts, so it never starts dry.
+    renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
+    keepQueueFull(true);
+    if (pa_operation* o = pa_stream_cork(stream, 0, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
+}
+
+void PulseVoice::AudioSide::serverAsked() {
+    Counters::add(counters.callbacks);
+    service();
+}
+
+// The server's reports of its read index tell where it takes from the queue (see ReadPosition).
+void PulseVoice::AudioSide::timingCame(const pa_timing_info* t) {
+    learnFrom(t);
+    // The server's requests come seldom; until the mapping has settled, each report feeds it.
+    if (!ready.load(std::memory_order_relaxed)) service();
+}
+
+// A round: the server's read index is asked for; and after the last note of a passage the queue
+// goes over to the pace between passages.
+void PulseVoice::AudioSide::reportDue() {
+    const bool streaming = stream != nullptr && running();
+    if (streaming) askForTiming();
+    // Without a stream there is nothing to ask: the timer idles until a new stream wakes it.
+    // Between passages it idles too, until the next note wakes it.
+    const bool settled = ready.load(std::memory_order_relaxed);
+    const bool playing = streaming && !between(position.lastPlayed());
+    reportsIdle = !streaming || (settled && !playing);
+    // A mapping that started over learns its lead again at the starting pace.
+    const bool learning = !settled || !position.leadKnown();
+    nextReportIn(!streaming ? kNoStreamUsec
+                 : learning ? kReportStartingUsec
+                 : playing  ? kReportRunningUsec
+                            : kReportIdleUsec);
+    if (!streaming || !toppingUp) return;
+    service();
+    if (!playing) keepQueueFull(true);  // between passages from here on
+}
+
+// The voice keeps its queue full on a timer of its own: while notes are due, at the moment the
+// queue runs down to kLowMs (service sets it); between passages seldom. The server's requests
+// cannot do it: the client library passes them on only while less has been written than the
+// server asked for, and every rewrite counts as written again.
+void PulseVoice::AudioSide::topUpDue(pa_mainloop_api* api, pa_time_event* t) {
+    service();
+    // Not while the server is lost (the timer outlives the connection it was made on).
+    if (link.context() == nullptr || !running()) {
+        api->time_restart(t, nullptr);
+        return;
+    }
+    if (toppingUp) return;  // set again by service
+    pa_context_rttime_restart(link.context(), t, pa_rtclock_now() + static_cast<pa_usec_t>(kIdleRefillMs * 1000));
+}
+
+// --- the stream ---
 
 void PulseVoice::AudioSide::createStream() {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(kSampleRate), 1};
@@ -226,8 +266,7 @@ void PulseVoice::AudioSide::createStream() {
     }
     const auto bytes = [&](double ms) { return static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(ms * 1000), &spec)); };
     // The library cuts a longer write into blocks of this size, each handed back on its own.
-    const std::size_t tile = pa_context_get_tile_size(link.context(), &spec) / sizeof(float) / kBlockFrames * kBlockFrames;
-    pieceFrames = std::clamp(tile, kBlockFrames, scratch.size() / kBlockFrames * kBlockFrames);
+    queued.setPieceFrames(pa_context_get_tile_size(link.context(), &spec) / sizeof(float));
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     // The server's own part of the queue comes out as tlength - 2 minreq. How much is queued in
@@ -236,7 +275,7 @@ void PulseVoice::AudioSide::createStream() {
     attr.prebuf = 0;  // never stop on running dry: the sample timeline keeps going
     attr.minreq = bytes(kRequestMs);
     attr.fragsize = static_cast<std::uint32_t>(-1);
-    pa_stream_set_state_callback(stream, onStream, this);
+    pa_stream_set_state_callback(stream, onStreamState, this);
     pa_stream_set_write_callback(stream, onRequest, this);
     pa_stream_set_underflow_callback(stream, onUnderflow, this);
     pa_stream_set_latency_update_callback(stream, onTiming, this);
@@ -246,27 +285,14 @@ void PulseVoice::AudioSide::createStream() {
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) fail();
 }
 
-void PulseVoice::AudioSide::onStream(pa_stream* s, void* self) {
-    auto* e = static_cast<AudioSide*>(self);
-    switch (pa_stream_get_state(s)) {
-    case PA_STREAM_READY:
-        if (e->link.ran()) e->resetPosition();
-        e->link.running();
-        e->position.start(steadySeconds());
-        e->nextReportIn(kReportStartingUsec);
-        // The queue is filled with silence before the stream starts, so it never starts dry.
-        e->renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
-        e->keepQueueFull(true);
-        if (pa_operation* o = pa_stream_cork(s, 0, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
-        break;
-    case PA_STREAM_FAILED:
-    case PA_STREAM_TERMINATED:
-        e->fail();
-        break;
-    default:
-        break;
-    }
+// A new stream counts its samples from zero, and the new server may read quite differently.
+void PulseVoice::AudioSide::resetPosition() {
+    queued.reset();
+    planner.reset();
+    position = ReadPosition(kSampleRate);
 }
+
+// --- where the server reads ---
 
 std::optional<double> PulseVoice::AudioSide::playedSample() {
     pa_usec_t usec = 0;
@@ -277,12 +303,25 @@ std::optional<double> PulseVoice::AudioSide::playedSample() {
     return played;
 }
 
-// The server's reports of its read index tell where it takes from the queue (see ReadPosition).
-void PulseVoice::AudioSide::onTiming(pa_stream* s, void* self) {
-    auto* e = static_cast<AudioSide*>(self);
-    e->learnFrom(pa_stream_get_timing_info(s));
-    // The server's requests come seldom; until the mapping has settled, each report feeds it.
-    if (!e->ready.load(std::memory_order_relaxed)) e->service();
+// The sample the server plays now. Before the first report there is none, and the queue is
+// only kept filled from the start.
+std::optional<double> PulseVoice::AudioSide::locate(double now) {
+    const bool known = position.known();
+    const std::optional<double> played = playedSample();
+    if (!played && !known) {
+        renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
+        return std::nullopt;
+    }
+    if (played) {
+        counters.resyncs.store(position.steer(*played, now), std::memory_order_relaxed);
+        return played;
+    }
+    // The library drops its timing now and then (an underflow, a request) until the next
+    // report: meanwhile the queue is kept full from the position it last had, run on, and
+    // that report is asked for now.
+    const double ranOn = position.runOn(now);
+    askForTiming();
+    return ranOn;
 }
 
 void PulseVoice::AudioSide::learnFrom(const pa_timing_info* t) {
@@ -296,79 +335,93 @@ void PulseVoice::AudioSide::learnFrom(const pa_timing_info* t) {
     playedSample();
 }
 
-// A round: the server's read index is asked for; and after the last note of a passage the queue
-// goes over to the pace between passages.
-void PulseVoice::AudioSide::onReportTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
-    auto* e = static_cast<AudioSide*>(self);
-    const bool running = e->stream != nullptr && e->running();
-    if (running) e->askForTiming();
-    // Without a stream there is nothing to ask: the timer idles until a new stream wakes it.
-    // Between passages it idles too, until the next note wakes it.
-    const bool ready = e->ready.load(std::memory_order_relaxed);
-    const bool playing = running && !e->between(e->position.lastPlayed());
-    e->reportsIdle = !running || (ready && !playing);
-    // A mapping that started over learns its lead again at the starting pace.
-    const bool learning = !ready || !e->position.leadKnown();
-    const pa_usec_t period =
-        !running ? kNoStreamUsec : learning ? kReportStartingUsec : playing ? kReportRunningUsec : kReportIdleUsec;
-    e->nextReportIn(period);
-    if (!running || !e->toppingUp) return;
-    e->service();
-    if (!playing) e->keepQueueFull(true);  // between passages from here on
+void PulseVoice::AudioSide::askForTiming() {
+    if (pa_operation* o = pa_stream_update_timing_info(stream, nullptr, nullptr); o != nullptr) pa_operation_unref(o);
 }
+
+void PulseVoice::AudioSide::nextReportIn(pa_usec_t period) {
+    if (reportEvent == nullptr) return;
+    timeval at{};
+    pa_timeval_add(pa_gettimeofday(&at), period);
+    link.api()->time_restart(reportEvent, &at);
+}
+
+// --- service() and its three jobs ---
 
 void PulseVoice::AudioSide::service() {
     if (!running()) return;
     const double now = steadySeconds();
-    const bool known = position.known();
-    auto played = playedSample();
-    if (!played && !known) {
-        renderTo(static_cast<std::int64_t>(kAheadMs * kSampleRate / 1000.0));
-        return;
-    }
-    if (played) {
-        counters.resyncs.store(position.steer(*played, now), std::memory_order_relaxed);
-    } else {
-        // The library drops its timing now and then (an underflow, a request) until the next
-        // report: meanwhile the queue is kept full from the position it last had, run on, and
-        // that report is asked for now.
-        played = position.runOn(now);
-        askForTiming();
-    }
-    if (!ready.load(std::memory_order_relaxed) && position.settledAt(now)) {
-        // A note handed over early lies, before its stamp, at least its time to go beyond the first
-        // sample still open to change, less the quantum a play's first tone may have moved the play
-        // sooner: taken back pullMs() before its stamp, it goes whole, with the wake-up to spare.
-        const auto pull = static_cast<Millis>(std::ceil(position.pullMs()));
-        settle(position.delayMs(ToneSynth::kRampMs), ReadPosition::kSlackMs, position.readLeadMs(), kLeadMs + pull, pull);
-    }
+    const std::optional<double> played = locate(now);
+    if (!played) return;
+    settleOnceKnown(now);
+    takeNotes(now, *played);
+    setNextWakeUp(fillQueue(now, *played));
+}
+
+void PulseVoice::AudioSide::settleOnceKnown(double now) {
+    if (ready.load(std::memory_order_relaxed) || !position.settledAt(now)) return;
+    // A note handed over early lies, before its stamp, at least its time to go beyond the first
+    // sample still open to change, less the quantum a play's first tone may have moved the play
+    // sooner: taken back pullMs() before its stamp, it goes whole, with the wake-up to spare.
+    const auto pull = static_cast<Millis>(std::ceil(position.pullMs()));
+    settle(position.delayMs(ToneSynth::kRampMs), ReadPosition::kSlackMs, position.readLeadMs(), kLeadMs + pull, pull);
+}
+
+// The first job: the notes waiting for this thread, placed in the queue or taken back out of it.
+void PulseVoice::AudioSide::takeNotes(double now, double played) {
+    Message m;
     if (ready.load(std::memory_order_relaxed)) {
-        Message m;
         while (queue.pop(m)) {
-            if (m.withdraw) withdraw(m.at, now, *played);
-            else place(m, now, *played);
+            if (m.withdraw) withdraw(m.at, now, played);
+            else place(m, now, played);
         }
     } else if (link.triedAgain()) {
         // Notes given while a later stream settles (a server found again, or found at last)
         // are past their moment by then.
-        Message m;
         while (queue.pop(m)) {
         }
     }
-    // After a stall the server may have run past what it was given: go on from where it is.
-    const std::int64_t earliest = position.earliestRewritable(*played, now);
-    if (written < earliest) renderTo(earliest);
-    const bool idle = ready.load(std::memory_order_relaxed) && between(*played);
-    const auto ahead = [&](double ms) { return static_cast<std::int64_t>(*played + ms * kSampleRate / 1000.0); };
-    if (idle) renderTo(ahead(kIdleAheadMs));
-    const auto low = static_cast<std::int64_t>(kLowMs * kSampleRate / 1000.0);
-    if (!idle && written < earliest + low)
-        renderTo(std::min(ahead(kTopUpMs), written + static_cast<std::int64_t>(pieceFrames)));
-    if (toppingUp && running()) {
-        const double untilLowMs = static_cast<double>(written - earliest - low) * 1000.0 / kSampleRate;
-        topUpIn(std::max(untilLowMs, kTopUpAgainMs));
-    }
 }
+
+// The second job: the queue kept full ahead of the server; returns the first sample still open
+// to change.
+std::int64_t PulseVoice::AudioSide::fillQueue(double now, double played) {
+    // After a stall the server may have run past what it was given: go on from where it is.
+    const std::int64_t earliest = position.earliestRewritable(played, now);
+    if (written() < earliest) renderTo(earliest);
+    const auto ahead = [&](double ms) { return static_cast<std::int64_t>(played + ms * kSampleRate / 1000.0); };
+    if (ready.load(std::memory_order_relaxed) && between(played)) renderTo(ahead(kIdleAheadMs));
+    else if (written() < earliest + kLowFrames) renderTo(std::min(ahead(kTopUpMs), pieceEnd(written())));
+    return earliest;
+}
+
+// The third job: while notes are due, the next top-up when the queue will have run down to
+// kLowMs beyond `earliest`.
+void PulseVoice::AudioSide::setNextWakeUp(std::int64_t earliest) {
+    if (!toppingUp || !running()) return;
+    const double untilLowMs = static_cast<double>(written() - earliest - kLowFrames) * 1000.0 / kSampleRate;
+    topUpIn(std::max(untilLowMs, kTopUpAgainMs));
+}
+
+// While notes are due, from now on (service sets the timer); or, with `idle`, at the pace
+// between passages.
+void PulseVoice::AudioSide::keepQueueFull(bool idle) {
+    if (!idle) {
+        toppingUp = true;
+        return;
+    }
+    if (topUpEvent != nullptr && !toppingUp) return;
+    toppingUp = false;
+    topUpIn(kIdleRefillMs);
+}
+
+void PulseVoice::AudioSide::topUpIn(double ms) {
+    const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(ms * 1000);
+    if (topUpEvent == nullptr) topUpEvent = pa_context_rttime_new(link.context(), at, onTopUp, this);
+    else pa_context_rttime_restart(link.context(), topUpEvent, at);
+}
+
+// --- the queue ---
 
 QueuePlanner::Reading PulseVoice::AudioSide::reading(double played, double now) const {
     return QueuePlanner::Reading{played, static_cast<double>(position.earliestRewritable(played, now)),
@@ -391,17 +444,18 @@ void PulseVoice::AudioSide::place(const Message& m, double now, double played) {
         reportsIdle = false;
     }
     position.mapping().holdUntil(p.end);
-    if (p.rise >= written) {
-        if (!synth.schedule(p.start, m.note)) Counters::add(counters.dropped);
+    if (p.rise >= written()) {
+        if (!queued.synth().schedule(p.start, m.note)) Counters::add(counters.dropped);
         return;
     }
     const std::optional<std::int64_t> until = rewind(p.rise, played);
     if (!until) {  // never kept that far back: sound it at the first open sample
         if (m.note.audible) Counters::add(counters.late);
-        if (!synth.schedule(static_cast<double>(written) + synth.rampSamples() / 2, m.note)) Counters::add(counters.dropped);
+        const double firstOpen = static_cast<double>(written()) + queued.synth().rampSamples() / 2;
+        if (!queued.synth().schedule(firstOpen, m.note)) Counters::add(counters.dropped);
         return;
     }
-    if (!synth.schedule(p.start, m.note)) Counters::add(counters.dropped);
+    if (!queued.synth().schedule(p.start, m.note)) Counters::add(counters.dropped);
     Counters::add(counters.rewrites);
     renderTo(*until, p.rise);
 }
@@ -414,8 +468,8 @@ void PulseVoice::AudioSide::withdraw(Millis from, double now, double played) {
     const auto w = planner.withdraw(from, static_cast<double>(position.earliestRewritable(played, now)), keptBack);
     Counters::add(counters.keptBack, keptBack);
     if (!w) return;
-    if (w->rise >= written) {
-        synth.dropFrom(w->cut);
+    if (w->rise >= written()) {
+        queued.synth().dropFrom(w->cut);
     } else {
         const std::optional<std::int64_t> until = rewind(w->rise, played);
         if (!until) {  // never kept that far back: leave them as they are
@@ -423,7 +477,7 @@ void PulseVoice::AudioSide::withdraw(Millis from, double now, double played) {
             planner.kept(*w);
             return;
         }
-        synth.dropFrom(w->cut);
+        queued.synth().dropFrom(w->cut);
         renderTo(*until, w->rise);
     }
     Counters::add(counters.withdrawn, w->taken);
@@ -436,40 +490,22 @@ void PulseVoice::AudioSide::withdraw(Millis from, double now, double played) {
 // silence of the pause before, which is rewritten in turn before the server reaches it: the
 // rounds keep what is written ahead of it). Without that block kept, nothing.
 std::optional<std::int64_t> PulseVoice::AudioSide::rewind(std::int64_t rise, double played) {
-    const std::int64_t blockStart = rise / kBlock * kBlock;
-    const ToneSynth& there = checkpoints[static_cast<std::size_t>(blockStart / kBlock) % kCheckpoints];
-    if (there.position() != blockStart) return std::nullopt;
-    const auto until = std::min(static_cast<std::int64_t>(played + kTopUpMs * kSampleRate / 1000.0),
-                                blockStart + static_cast<std::int64_t>(pieceFrames));
-    synth = there;
-    written = blockStart;
-    return until;
+    const std::optional<std::int64_t> blockStart = queued.rewind(rise);
+    if (!blockStart) return std::nullopt;
+    return std::min(static_cast<std::int64_t>(played + kTopUpMs * kSampleRate / 1000.0), pieceEnd(*blockStart));
 }
 
+// In pieces of at most a block of the library's memory: after a long stall the server has run
+// far past what it was given, and what it has passed it drops. Samples before `sendFrom` are the
+// ones the server holds already: a rewrite starts at the first sample it changes, never behind
+// the server's read index.
 void PulseVoice::AudioSide::renderTo(std::int64_t end, std::int64_t sendFrom) {
-    // In pieces of at most a block of the library's memory: after a long stall the server has run
-    // far past what it was given, and what it has passed it drops.
-    while (written < end && running()) {
-        const std::int64_t from = written;
-        std::size_t frames = 0;
-        while (written < end && frames + kBlockFrames <= pieceFrames) {
-            checkpoints[static_cast<std::size_t>(written / kBlock) % kCheckpoints] = synth;
-            synth.render(scratch.data() + frames, kBlockFrames);
-            frames += kBlockFrames;
-            written = synth.position();
-        }
-        write(from, frames, sendFrom);
-    }
-}
-
-// Samples before `sendFrom` are the ones the server holds already: a rewrite starts at the
-// first sample it changes, never behind the server's read index.
-void PulseVoice::AudioSide::write(std::int64_t from, std::size_t frames, std::int64_t sendFrom) {
-    const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(sendFrom - from, 0, static_cast<std::int64_t>(frames)));
-    if (frames == skip) return;
-    const auto offset = (from + static_cast<std::int64_t>(skip)) * static_cast<std::int64_t>(sizeof(float));
-    if (pa_stream_write(stream, scratch.data() + skip, (frames - skip) * sizeof(float), nullptr, offset, PA_SEEK_ABSOLUTE) < 0)
-        fail();
+    if (!running()) return;
+    queued.renderTo(end, sendFrom, [this](std::int64_t at, const float* samples, std::size_t frames) {
+        const auto offset = at * static_cast<std::int64_t>(sizeof(float));
+        if (pa_stream_write(stream, samples, frames * sizeof(float), nullptr, offset, PA_SEEK_ABSOLUTE) < 0) fail();
+        return running();
+    });
 }
 
 PulseVoice::PulseVoice() = default;

@@ -6,13 +6,15 @@
 namespace sound {
 
 // The sound voice on a sound server's own protocol (PulseAudio, or PipeWire's server for it).
-// While notes play the stream keeps 78-260 ms of sound queued in the server (between passages
-// 0.5-1.5 s of silence, topped up once a second), and the player hands notes over
-// 50 ms early, so a stall of this program of up to 50 ms goes unheard (the queue rides out longer
-// ones, which shift the rest). A note still sounds some 15 ms after its stamp at the server's read
-// index: the queued sound is silence or tones already placed, and a new note rewrites the part of
-// the queue that the server has not taken yet, from the note's rise on; one handed over early
-// lands some 65 ms out, still inside the queue, so it too goes in by rewriting. The samples come
+// While notes play the stream keeps at least kLowMs of sound queued beyond what the server may
+// have taken, and tops it up to kTopUpMs ahead of what it plays (between passages kIdleAheadMs
+// of silence, topped up every kIdleRefillMs; all in pulse_voice.cpp), and the player hands notes
+// over a lead (kLeadMs, voice_parts.h) early, so a stall of this program of up to that lead goes unheard (the
+// queue rides out longer ones, which shift the rest). A note still sounds soon after its stamp
+// at the server's read index: the queued sound is silence or tones already placed, and a new
+// note rewrites the part of the queue that the server has not taken yet, from the note's rise
+// on; one handed over early lands a lead further out, still inside the queue, so it too goes in
+// by rewriting. The samples come
 // from the same tone synthesizer as everywhere, on the client library's own thread; the UI thread
 // only enqueues a note and wakes that thread. A note handed over early and no longer wanted is
 // taken back the same way: the queue is rendered again without it. Without a server the voice

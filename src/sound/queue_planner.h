@@ -13,12 +13,13 @@ namespace sound {
 
 class QueuePlanner {
 public:
+    // Each comes from the voice's own constants (its synthesizer, timeline and lead), so none has a
+    // default here.
     struct Settings {
-        double sampleRate = 48000.0;
-        double halfRampSamples = 120.0;  // a tone is at half amplitude at its start: its rise begins this much sooner
-        double holdSamples = 240000.0;   // a silence this long ends a passage: what moved it is forgotten
-        double earlySeconds = 0.025;     // a note handed over more than this early was meant to be on time
-        double atItsMomentSeconds = 0.002;  // a note handed over no sooner than this came at its moment
+        double halfRampSamples;     // a tone is at half amplitude at its start: its rise begins this much sooner
+        double holdSamples;         // a silence this long ends a passage: what moved it is forgotten
+        double earlySeconds;        // a note handed over more than this early was meant to be on time
+        double atItsMomentSeconds;  // a note handed over no sooner than this came at its moment
     };
 
     // A note as it reaches the audio thread.

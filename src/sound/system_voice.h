@@ -9,8 +9,8 @@
 namespace sound {
 
 // The voice the program uses: the sound server's own protocol when a server runs, which lets a
-// note sound some 25 ms after its click while 78 ms and more stay queued against stalls; PortAudio
-// straight to the device when none does. A server that goes away after it ran stays the voice:
+// note sound soon after its click while the queue in the server rides out stalls (PulseVoice);
+// PortAudio straight to the device when none does. A server that goes away after it ran stays the voice:
 // it is silent until the server is back (it is looked for again in the background), rather
 // than a device opened in the middle of a playback, which the server would own again anyway.
 // A server not there at the start is looked for all along: once it is ready the voice moves to

@@ -5,13 +5,12 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 
+#include "widgets/accessible_factory.h"
 #include "widgets/read_only_text.h"
 
 namespace widgets {
 
 namespace {
-
-constexpr const char* kReadValueAsText = "dittleyReadValueAsText";
 
 class AccessibleCombo final : public QAccessibleWidget, public ReadOnlyText {
 public:
@@ -66,24 +65,14 @@ private:
     QString readOnlyText() const override { return box()->currentText(); }
 };
 
-QAccessibleInterface* comboFactory(const QString&, QObject* object) {
-    // Asked first with the most derived class's name, which Qt's own factory does not know.
-    auto* box = qobject_cast<QComboBox*>(object);
-    if (box != nullptr && box->property(kReadValueAsText).toBool() &&
-        box->metaObject() != &QComboBox::staticMetaObject)
-        return new AccessibleCombo(box);
-    return nullptr;
-}
 
 }  // namespace
 
 void readValueAsText(QComboBox* box) {
-    static const bool installed = [] {
-        QAccessible::installFactory(comboFactory);
-        return true;
-    }();
-    (void)installed;
-    box->setProperty(kReadValueAsText, true);
+    // Qt's own drop-down keeps every plain QComboBox; a class of the program's own is asked
+    // about first by its own name, which only the program's factory knows.
+    if (box->metaObject() != &QComboBox::staticMetaObject)
+        registerAccessible<QComboBox, AccessibleCombo>(*box->metaObject());
     // A new value is a new text: the reader says it as the list moves.
     QObject::connect(box, &QComboBox::currentTextChanged, box, [box](const QString&) {
         if (!QAccessible::isActive()) return;

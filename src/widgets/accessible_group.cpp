@@ -8,15 +8,16 @@
 #include <QPlainTextEdit>
 #include <algorithm>
 
+#include "widgets/accessible_factory.h"
+
 namespace widgets {
 
 namespace {
 
-QAccessibleInterface* groupFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("widgets::GroupPanel") && object != nullptr && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
-    return nullptr;
-}
+class AccessibleGroupPanel final : public QAccessibleWidget {
+public:
+    explicit AccessibleGroupPanel(GroupPanel* panel) : QAccessibleWidget(panel, QAccessible::Grouping) {}
+};
 
 bool takesTab(const QWidget* w) {
     return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(w->window());
@@ -33,13 +34,7 @@ QWidget* neighbour(QWidget* w, bool before) {
 
 }  // namespace
 
-GroupPanel::GroupPanel(QWidget* parent) : QFrame(parent) {
-    static const bool installed = [] {
-        QAccessible::installFactory(groupFactory);
-        return true;
-    }();
-    (void)installed;
-}
+GroupPanel::GroupPanel(QWidget* parent) : QFrame(parent) { registerAccessible<GroupPanel, AccessibleGroupPanel>(); }
 
 OptionGroupTabbing::OptionGroupTabbing(std::vector<QAbstractButton*> options)
     : QObject(options.empty() ? nullptr : options.front()), m_options(std::move(options)) {

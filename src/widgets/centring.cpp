@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <algorithm>
 
 namespace widgets {
 
@@ -17,6 +18,15 @@ bool CentreOnceFramed::due(const QWidget& window, const QEvent& event) {
     if (window.frameGeometry().size() == window.size()) return false;
     m_centredOnFrame = true;
     return window.pos() == m_centredAt || window.geometry().topLeft() == m_centredAt;
+}
+
+QRect placeWithin(const QRect& available, QSize size, const QMargins& frame, QPoint centre) {
+    const QSize room = available.marginsRemoved(frame).size().expandedTo(QSize(1, 1));
+    const QSize outerSize = size.boundedTo(room).grownBy(frame);
+    QRect outer(centre - QPoint(outerSize.width() / 2, outerSize.height() / 2), outerSize);
+    outer.moveTo(std::clamp(outer.left(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
+                 std::clamp(outer.top(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+    return outer.marginsRemoved(frame);
 }
 
 }  // namespace widgets

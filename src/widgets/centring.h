@@ -1,5 +1,8 @@
 #pragma once
+#include <QMargins>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QEvent;
 class QWidget;
@@ -22,5 +25,11 @@ private:
     bool m_centredOnFrame = false;
     QPoint m_centredAt;
 };
+
+// Where a window of inner size `size` goes, centred on `centre` and wholly within `available`
+// (a screen's available geometry) with the `frame` a window manager puts around it: moved in from
+// any edge it would cross, and made smaller where even all of `available` cannot hold it.
+// Returns the window's inner geometry.
+QRect placeWithin(const QRect& available, QSize size, const QMargins& frame, QPoint centre);
 
 }  // namespace widgets

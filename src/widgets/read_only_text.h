@@ -5,9 +5,10 @@
 
 namespace widgets {
 
-// The text interface of an accessible object that a screen reader may read but not edit: no
-// caret and no selection of its own, one run without attributes over the whole text (a reader
-// splits what it says at runs). The object gives the text; places on screen are its own.
+// The text interface of an accessible object that a screen reader may read but not edit: one run
+// without attributes over the whole text (a reader splits what it says at runs), and unless the
+// object overrides them, no caret and no selection of its own. The object gives the text;
+// places on screen are its own.
 class ReadOnlyText : public QAccessibleTextInterface {
 public:
     void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }

@@ -16,6 +16,7 @@ struct HostileFile {
     // Makes the file at this path and returns the path to type (which may be another one).
     std::function<std::filesystem::path(const std::filesystem::path&)> make;
     bool readable;
+    bool cut = false;  // longer than a loaded text can hold
 };
 
 void PrintTo(const HostileFile& f, std::ostream* os) { *os << f.name; }
@@ -39,11 +40,11 @@ const std::string kInvalidUtf8 =
     "\xF4\x90\x80\x80 \xFE\xFF \xF8\x88\x80\x80\x80\nE\xE2";
 
 const HostileFile kHostileFiles[] = {
-    {"RandomMegabyte", [](auto& p) { return withBytes(p, randomBytes(1 << 20)); }, true},
-    {"OneLineOf200000", [](auto& p) { return withBytes(p, std::string(200000, 'E')); }, true},
+    {"RandomMegabyte", [](auto& p) { return withBytes(p, randomBytes(1 << 20)); }, true, true},
+    {"OneLineOf200000", [](auto& p) { return withBytes(p, std::string(200000, 'E')); }, true, true},
     {"OnlyNulBytes", [](auto& p) { return withBytes(p, std::string(5000, '\0')); }, true},
     {"InvalidUtf8", [](auto& p) { return withBytes(p, kInvalidUtf8); }, true},
-    {"FiftyThousandCr", [](auto& p) { return withBytes(p, std::string(50000, '\r')); }, true},
+    {"FiftyThousandCr", [](auto& p) { return withBytes(p, std::string(50000, '\r')); }, true, true},
     {"Fifo", [](auto& p) { ::mkfifo(p.c_str(), 0600); return p; }, false},
     {"DevZero", [](auto&) { return std::filesystem::path("/dev/zero"); }, false},
 };
@@ -58,11 +59,11 @@ protected:
             if (panel[k].name() == "Play Status:") return panel[k + 1];
         return {};
     }
-    // A message box of the program over the main window, with its text.
-    Accessible messageBox() {
+    // A message box of the program over the main window, with a text that holds `words`.
+    Accessible messageBox(const std::string& words = "Could not read") {
         for (const Accessible& w : app.application().children())
             if (w.showing() && (w.role() == ATSPI_ROLE_ALERT || w.role() == ATSPI_ROLE_DIALOG) &&
-                w.find([](const Accessible& a) { return a.name().find("Could not read") != std::string::npos; }))
+                w.find([&](const Accessible& a) { return a.name().find(words) != std::string::npos; }))
                 return w;
         return {};
     }
@@ -109,6 +110,16 @@ TEST_P(E2eHostileFile, EndsInALoadedTextOrTheUnreadableFileMessage) {
     ASSERT_TRUE(waitUntil([&] { return status.name() == "Not playing"; }, 10s))
         << "status '" << status.name() << "'" << (messageBox() ? ", with a message" : "");
     EXPECT_FALSE(display.text().empty()) << "the file loaded as an empty text";
+    // A text that lacks part of its file says so in a note beside the window, which leaves the
+    // keyboard in the main window: the keys below go there.
+    if (c.cut) {
+        Accessible note;
+        ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(note = messageBox("Only the first")); }, 10s))
+            << "no note of the cut load";
+        EXPECT_NE(note.describe().find("of \"hostile.txt\" were loaded"), std::string::npos) << note.describe();
+    } else {
+        EXPECT_FALSE(messageBox("Only the first")) << "a note, though the whole file was loaded";
+    }
     // The keyboard is back in the main window without a click: Alt+H hides the shown file.
     app.key("alt+h");
     ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_PUSH_BUTTON, "View File"); }, 10s))

@@ -190,5 +190,166 @@ TEST_F(E2eScreenReader, TheLoadedFileAndThePlayStatusAreSpokenWithoutChatterWhil
     EXPECT_TRUE(focused(app.control(ATSPI_ROLE_TEXT, "Message")));
 }
 
+// How many utterances after the first `from` contain `part`.
+int countSaid(const ScreenReader& orca, const std::string& part, std::size_t from) {
+    const auto all = orca.spoken();
+    int n = 0;
+    for (std::size_t k = from; k < all.size(); ++k) n += all[k].find(part) != std::string::npos;
+    return n;
+}
+
+TEST_F(E2eScreenReader, PauseContinueAndStopOfATypedMessageAreSpokenOnceEachAndNothingWhileItPlaysByItself) {
+    const Accessible playit = app.control(ATSPI_ROLE_PUSH_BUTTON, "Play Message");
+    const Accessible pause = app.control(ATSPI_ROLE_PUSH_BUTTON, "Pause");
+    const std::vector<std::string> changes = {"Paused", "Playing", "Stopped"};
+    // A message that plays to its end says nothing of its own.
+    app.type("EE");
+    std::size_t before = orca->spoken().size();
+    pressAccessKey(desktop, "m");
+    ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return playit.enabled(); }));
+    std::this_thread::sleep_for(1s);
+    for (const auto& change : changes) EXPECT_EQ(countSaid(*orca, change, before), 0) << orca->said(before);
+
+    app.key("ctrl+a");
+    app.type("PARIS PARIS PARIS");
+    before = orca->spoken().size();
+    pressAccessKey(desktop, "m");
+    ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
+    std::size_t step = orca->spoken().size();
+    for (const auto& [key, change] : {std::pair{"p", "Paused"}, {"c", "Playing"}, {"s", "Stopped"}}) {
+        pressAccessKey(desktop, key);
+        const int said = orca->waitToSay({change}, step);
+        ASSERT_GE(said, 0) << "Alt+" << key << "\n" << orca->said(before);
+        // Briefly, and not as the text file's status.
+        EXPECT_EQ(orca->spoken()[static_cast<std::size_t>(said)].find("Play Status"), std::string::npos);
+        step = static_cast<std::size_t>(said) + 1;
+    }
+    ASSERT_TRUE(waitUntil([&] { return playit.enabled(); }));
+    std::this_thread::sleep_for(1s);
+    for (const auto& change : changes) EXPECT_EQ(countSaid(*orca, change, before), 1) << change << "\n" << orca->said(before);
+
+    // Space on the Pause button says the same.
+    before = orca->spoken().size();
+    pressAccessKey(desktop, "m");
+    ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
+    for (int k = 0; k < 8 && !focused(pause); ++k) {
+        app.key("Tab");
+        std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_TRUE(focused(pause)) << orca->said(before);
+    step = orca->spoken().size();
+    app.key("space");
+    EXPECT_GE(orca->waitToSay({"Paused"}, step), 0) << orca->said(before);
+    pressAccessKey(desktop, "s");
+    EXPECT_GE(orca->waitToSay({"Stopped"}, step), 0) << orca->said(before);
+    ASSERT_TRUE(waitUntil([&] { return playit.enabled(); }));
+}
+
+TEST_F(E2eScreenReader, AfterAPlayTabReachesThePrintedLinesAndTheArrowsReadThemLineByLine) {
+    const Accessible printed = printedText();
+    ASSERT_TRUE(printed) << app.frame().describe();
+    const Accessible playit = app.control(ATSPI_ROLE_PUSH_BUTTON, "Play Message");
+    app.type("PARIS");
+    pressAccessKey(desktop, "m");
+    ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return playit.enabled(); }));
+
+    std::size_t before = orca->spoken().size();
+    app.key("Tab");
+    ASSERT_TRUE(waitUntil([&] { return focused(printed); })) << orca->said(before);
+    const int entered = orca->waitToSay({"Printed letters and codes"}, before);
+    ASSERT_GE(entered, 0) << orca->said(before);
+    ASSERT_GE(orca->waitToSay({"P = .--."}, static_cast<std::size_t>(entered)), 0) << orca->said(before);
+    for (const auto& [key, line] : {std::pair{"Down", "A = .-"}, {"Down", "R = .-."}, {"Down", "I = .."}, {"Up", "R = .-."}}) {
+        const std::size_t from = orca->spoken().size();
+        app.key(key);
+        const int said = orca->waitToSay({line}, from);
+        ASSERT_GE(said, 0) << key << "\n" << orca->said(before);
+        EXPECT_EQ(orca->spoken()[static_cast<std::size_t>(said)], line) << "the line alone";
+    }
+    // On to Play Message, and back.
+    before = orca->spoken().size();
+    app.key("Tab");
+    EXPECT_GE(orca->waitToSay({"Play Message", "push button"}, before), 0) << orca->said(before);
+    before = orca->spoken().size();
+    app.key("shift+Tab");
+    EXPECT_GE(orca->waitToSay({"Printed letters and codes"}, before), 0) << orca->said(before);
+    ASSERT_TRUE(waitUntil([&] { return focused(printed); }));
+
+    // A play started from there is not read out over its tones: no letter is given away.
+    before = orca->spoken().size();
+    pressAccessKey(desktop, "m");
+    ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return playit.enabled(); }));
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(countSaid(*orca, " = ", before), 0) << orca->said(before);
+    EXPECT_EQ(printed.text(), "P = .--.\nA = .-\nR = .-.\nI = ..\nS = ...\n \n");
+}
+
+// Back from the answer with the focus on Receive, the verdict is said once: the reader says the
+// panel the focus comes into, and the verdict is no loose caption of it.
+TEST_F(E2eScreenReader, TheVerdictIsSpokenOnceWithTheFocusOnReceive) {
+    const Accessible printed = printedText();
+    const Accessible receive = app.control(ATSPI_ROLE_PUSH_BUTTON, "Receive");
+    for (int k = 0; k < 4 && !focused(receive); ++k) {
+        app.key("shift+Tab");
+        std::this_thread::sleep_for(400ms);
+    }
+    ASSERT_TRUE(waitUntil([&] { return focused(receive); })) << orca->said();
+
+    const std::size_t before = orca->spoken().size();
+    app.key("space");
+    const int prompt = orca->waitToSay({"Enter Letter"}, before);
+    ASSERT_GE(prompt, 0) << orca->said(before);
+    const std::string letter(1, printed.text().front());
+    app.type(letter);
+    const std::size_t answered = orca->spoken().size();
+    app.key("Return");
+    ASSERT_GE(orca->waitToSay({"Answer is " + letter}, answered), 0) << orca->said(before);
+    ASSERT_GE(orca->waitToSay({"Receive", "push button"}, answered), 0) << orca->said(before);
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(countSaid(*orca, "Answer is", answered), 1) << orca->said(before);
+    EXPECT_TRUE(focused(receive));
+
+    // Space at once opens the next question; the verdict does not come again meanwhile.
+    app.key("space");
+    ASSERT_GE(orca->waitToSay({"Enter Letter"}, answered), 0) << orca->said(before);
+    EXPECT_EQ(countSaid(*orca, "Answer is", answered), 1) << orca->said(before);
+}
+
+TEST_F(E2eScreenReader, TheChooserSaysTheCurrentItemOfAListTabEntersAndTheWholeNameInItsNameBox) {
+    for (const char* name : {"app.out", "b.txt", "c.txt", "d.txt", "e.txt"})
+        std::ofstream(desktop.dir() / "home" / name) << "x\n";
+    std::filesystem::create_directory(desktop.dir() / "home" / "sub");
+    pressAccessKey(desktop, "l");
+    ASSERT_GE(orca->waitToSay({"File Name:"}), 0) << orca->said();
+
+    // Each list is said, then the item Tab lands on: the first file, picked as it is entered,
+    // and the open folder with its level.
+    const struct { const char* list; std::vector<std::string> item; } lists[] = {
+        {"Files.", {"app.out"}},
+        {"Directories.", {"home"}},
+    };
+    for (const auto& l : lists) {
+        const std::size_t before = orca->spoken().size();
+        app.key("Tab");
+        const int list = orca->waitToSay({l.list}, before);
+        ASSERT_GE(list, 0) << orca->said(before);
+        EXPECT_GE(orca->waitToSay(l.item, static_cast<std::size_t>(list) + 1), 0) << orca->said(before);
+    }
+
+    // Back in the name box, which now holds the picked name, all of it is read.
+    const std::size_t inDirectories = orca->spoken().size();
+    app.key("shift+Tab");
+    ASSERT_GE(orca->waitToSay({"Files."}, inDirectories), 0) << orca->said(inDirectories);
+    std::this_thread::sleep_for(500ms);
+    const std::size_t before = orca->spoken().size();
+    app.key("shift+Tab");
+    const int box = orca->waitToSay({"File Name:"}, before);
+    ASSERT_GE(box, 0) << orca->said(before);
+    EXPECT_GE(orca->waitToSay({"app.out"}, static_cast<std::size_t>(box) + 1), 0) << orca->said(before);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -2,6 +2,7 @@
 // asks of the manager (its Motif hints and window type), and that the windows are centred by
 // their outer frames once the manager has framed them.
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "harness/fixture.h"
@@ -210,6 +211,92 @@ TEST_P(E2eWindows, TheLetterEntryWindowHasNoTitleBar) {
             if (t.id == entry->id) return false;
         return true;
     }));
+}
+
+// The help window opens over the main window, and wholly on the screen also where the main window
+// sits low on it.
+TEST_P(E2eWindows, HelpOpensOverTheMainWindowWhollyOnTheScreen) {
+    app.start();
+    app.mainWindow();
+    const TopLevel main = framed("Dittley");
+    const auto openHelp = [&] {
+        app.focusMessageBox();
+        app.key("alt+h");
+        EXPECT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "Contents").showing(); }))
+            << "the Help menu did not open";
+        app.key("c");
+        const TopLevel help = framed("Dittley Help");
+        std::this_thread::sleep_for(300ms);  // a late move by the manager has been made by now
+        return x.viewableNamed("Dittley Help").value_or(help);
+    };
+    const auto expectOnScreen = [&](const TopLevel& help, const char* where) {
+        EXPECT_GE(help.rect.x, 0) << where;
+        EXPECT_GE(help.rect.y, 0) << where;
+        EXPECT_LE(help.rect.right(), x.screenWidth()) << where << ": frame at x " << help.rect.x << " width " << help.rect.width;
+        EXPECT_LE(help.rect.bottom(), x.screenHeight()) << where << ": frame at y " << help.rect.y << " height " << help.rect.height;
+    };
+
+    const TopLevel help = openHelp();
+    ASSERT_NE(help.id, 0u);
+    expectOnScreen(help, "main window centred");
+    const TopLevel mainNow = x.viewableNamed("Dittley").value_or(main);
+    EXPECT_LE(std::abs(help.rect.centreX() - mainNow.rect.centreX()), 1);
+    EXPECT_LE(std::abs(help.rect.centreY() - mainNow.rect.centreY()), 1);
+    app.screenshot("help-window" + session(), help.rect);
+    x.requestClose(help.id);
+    ASSERT_TRUE(waitUntil([&] { return !x.viewableNamed("Dittley Help"); })) << "the help window stayed open";
+
+    // The main window moved to the bottom of the screen: help centred on it would cross the edge.
+    desktop.run({"xdotool", "windowmove", std::to_string(mainNow.id), "0",
+                 std::to_string(x.screenHeight() - mainNow.rect.height / 2)});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto moved = x.viewableNamed("Dittley");
+        return moved && moved->rect.bottom() > x.screenHeight();
+    })) << "the main window was not moved";
+    const TopLevel low = openHelp();
+    ASSERT_NE(low.id, 0u);
+    expectOnScreen(low, "main window half off the bottom");
+}
+
+// The note that a file was loaded only in part opens beside the main window without taking the
+// keyboard from it.
+TEST_P(E2eWindows, TheNoteOfACutLoadLeavesTheKeyboardInTheMainWindow) {
+    const std::filesystem::path big = desktop.dir() / "home" / "big.txt";
+    {
+        std::ofstream f(big, std::ios::binary);
+        for (int k = 0; k < 20000; ++k) f << "ABCDEFGHIJ\n";
+    }
+    app.start();
+    app.mainWindow();
+    framed("Dittley");
+    app.focusMessageBox();
+    app.key("alt+l");
+    framed("select a text file");
+    const Accessible dialog = app.window("select a text file");
+    ASSERT_TRUE(dialog) << app.application().describe();
+    const Accessible nameBox = dialog.find([](const Accessible& a) { return a.role() == ATSPI_ROLE_TEXT && a.showing(); });
+    ASSERT_TRUE(nameBox) << dialog.describe();
+    app.click(nameBox.extents());
+    app.key("ctrl+a");
+    app.type(big.string());
+    ASSERT_TRUE(waitUntil([&] { return nameBox.text() == big.string(); })) << nameBox.text();
+    app.key("Return");
+    ASSERT_TRUE(waitUntil([&] { return !x.viewableNamed("select a text file"); })) << "the chooser stayed open";
+
+    Accessible note;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Accessible& w : app.application().children())
+            if (w.showing() && w.find([](const Accessible& a) { return a.name().find("Only the first") == 0; })) note = w;
+        return static_cast<bool>(note);
+    })) << "no note of the cut load";
+    EXPECT_NE(note.describe().find("Only the first 25,135 characters of \"big.txt\" were loaded."), std::string::npos)
+        << note.describe();
+    std::this_thread::sleep_for(300ms);  // a window manager that would focus the note has done so
+    app.screenshot("file-cut-note" + session(), Rect{0, 0, x.screenWidth(), x.screenHeight()});
+    // Alt+H in the main window hides the shown file.
+    app.key("alt+h");
+    EXPECT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_PUSH_BUTTON, "View File"); }, 10s))
+        << "the keys went elsewhere than the main window";
 }
 
 TEST_P(E2eWindows, ACloseRequestToTheMainWindowEndsTheProgram) {

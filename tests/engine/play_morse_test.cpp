@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -154,8 +155,19 @@ TEST(PlayMorse, ALongTextWithControlCharactersPlaysWithoutFault) {
     FakeKeyingWindow w;
     w.values.PlayText = text;
     w.outer = 200;
+    // The window's events are handled after every element, all through the text.
+    std::size_t notesAtLastYield = 0, mostBetweenYields = 0;
+    w.everyYield([&] {
+        mostBetweenYields = std::max(mostBetweenYields, w.fakeVoice.notes.size() - notesAtLastYield);
+        notesAtLastYield = w.fakeVoice.notes.size();
+    });
     engine::PlayMorse(w);
-    EXPECT_EQ(w.yields, static_cast<int>(2 * 100001 + w.fakeVoice.notes.size()));
+    std::size_t elements = 0;  // every element of every character, and the closing word space
+    for (const char32_t c : text + U" ") elements += w.values.codeTable.lookup(c).size();
+    EXPECT_EQ(w.fakeVoice.notes.size(), elements);
+    EXPECT_EQ(notesAtLastYield, elements);
+    EXPECT_EQ(mostBetweenYields, 1u);
+    EXPECT_TRUE(w.playit);  // ended by itself
 }
 
 }  // namespace
@@ -215,23 +227,6 @@ void continueWhenPaused(FakeKeyingWindow& w, PauseSeen& seen) {
         seen.lines = notesOf(w.printed, w.values.codeTable);
         w.pressContinue();
     });
-}
-
-TEST(PlayMorseAhead, NotesAreHandedOverALeadEarlyStampedWithTheirOwnMoments) {
-    Ahead w{"PARIS"};
-    engine::PlayMorse(w);
-    FakeKeyingWindow onTime{"PARIS"};  // a voice without a lead: each note at its moment
-    onTime.values.timing = w.values.timing;
-    onTime.values.ToneFrequency = 667;
-    engine::PlayMorse(onTime);
-
-    EXPECT_EQ(w.fakeVoice.notes, onTime.fakeVoice.notes);  // the same rhythm
-    ASSERT_EQ(w.fakeVoice.handedAt.size(), w.fakeVoice.notes.size());
-    EXPECT_EQ(w.fakeVoice.handedAt[0], w.fakeVoice.notes[0].at);  // the first at once: a click sounds soon
-    for (std::size_t k = 1; k < w.fakeVoice.notes.size(); ++k)
-        EXPECT_EQ(w.fakeVoice.handedAt[k], w.fakeVoice.notes[k].at - kLead) << "note " << k;
-    EXPECT_EQ(w.yields, onTime.yields);
-    EXPECT_EQ(w.fakeClock.t, onTime.fakeClock.t);  // the run still ends with its closing word space
 }
 
 TEST(PlayMorseAhead, EachCharacterIsShownAtItsOwnMomentNotTheLeadBefore) {
@@ -418,32 +413,55 @@ TEST(PlayMorseWatch, AStopOrPauseInTheWatchTakesBackOnlyACharacterNotYetShown) {
     }
 }
 
-TEST(PlayMorseWatch, EachNoteIsHandedOverOnceTheOneBeforeIsPastTakingBack) {
-    // A later note of a character goes as soon as the note before can no longer be taken back
-    // (after the run's first note, which goes over at its moment, once that is shown); a
-    // character's first note at the yield after the last element before, a lead before the letter
-    // wait. So each watch runs through the sound or the letter wait before its note. The rhythm is
-    // the one without a lead.
-    Watched w{"PARIS"};
-    engine::PlayMorse(w);
-    FakeKeyingWindow onTime{"PARIS"};
-    onTime.values.timing = w.values.timing;
+// Whatever the voice, the notes keep the rhythm they have without a lead; what differs is when
+// each goes over. The run's first note goes at once, so that a click sounds soon. With a lead,
+// every later note a lead before its moment. With a voice that can take notes back, a later note
+// of a character as soon as the note before can no longer be taken back (the second note of the
+// run once the first is shown), and a character's first at the yield after the last element
+// before, a lead before the letter wait: so each watch runs through the sound or the letter wait
+// before its note.
+TEST(PlayMorseVoices, EachVoiceGetsTheSameRhythmHandedOverAsEarlyAsItAllows) {
+    FakeKeyingWindow onTime{"PARIS"};  // a voice without a lead: each note at its moment
+    onTime.values.timing = engine::Timing::fromDotLength(kDot20);
     onTime.values.ToneFrequency = 667;
     engine::PlayMorse(onTime);
-    EXPECT_EQ(w.fakeVoice.notes, onTime.fakeVoice.notes);
-
-    const std::u32string text = U"PARIS ";
+    const Notes& n = onTime.fakeVoice.notes;
     std::vector<bool> firstOfACharacter;
-    for (const char32_t c : text)
-        for (std::size_t e = 0; e < w.values.codeTable.lookup(c).size(); ++e) firstOfACharacter.push_back(e == 0);
-    const Notes& n = w.fakeVoice.notes;
+    for (const char32_t c : std::u32string(U"PARIS "))
+        for (std::size_t e = 0; e < onTime.values.codeTable.lookup(c).size(); ++e) firstOfACharacter.push_back(e == 0);
     ASSERT_EQ(n.size(), firstOfACharacter.size());
-    ASSERT_EQ(w.fakeVoice.handedAt.size(), n.size());
-    for (std::size_t k = 1; k < n.size(); ++k) {
-        const platform::Millis expected = firstOfACharacter[k] ? n[k].at - w.values.timing.LetterWait - kLead
-                                          : k == 1             ? n[0].at
-                                                               : n[k - 1].at - kTakeBack;
-        EXPECT_EQ(w.fakeVoice.handedAt[k], expected) << "note " << k;
+    const platform::Millis letterWait = onTime.values.timing.LetterWait;
+
+    struct Case {
+        const char* voice;
+        platform::Millis lead;
+        std::optional<platform::Millis> takeBackBy;
+        std::function<platform::Millis(std::size_t)> handedOverAt;  // for every note but the first
+        bool sameYields;                                           // no watch adds yields of its own
+    };
+    const Case cases[] = {
+        {"without a lead", 0, {}, [&](std::size_t k) { return n[k].at; }, true},
+        {"with a lead", kLead, {}, [&](std::size_t k) { return n[k].at - kLead; }, true},
+        {"that can take notes back", kLead, kTakeBack,
+         [&](std::size_t k) {
+             return firstOfACharacter[k] ? n[k].at - letterWait - kLead : k == 1 ? n[0].at : n[k - 1].at - kTakeBack;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        Ahead w{"PARIS"};
+        w.fakeVoice.lead = c.lead;
+        w.fakeVoice.takeBackBy = c.takeBackBy;
+        engine::PlayMorse(w);
+        EXPECT_EQ(w.fakeVoice.notes, n) << c.voice;
+        ASSERT_EQ(w.fakeVoice.handedAt.size(), n.size()) << c.voice;
+        EXPECT_EQ(w.fakeVoice.handedAt[0], n[0].at) << c.voice;
+        for (std::size_t k = 1; k < n.size(); ++k)
+            EXPECT_EQ(w.fakeVoice.handedAt[k], c.handedOverAt(k)) << c.voice << ", note " << k;
+        EXPECT_EQ(w.fakeClock.t, onTime.fakeClock.t) << c.voice;  // the run still ends with its closing word space
+        if (c.sameYields) {
+            EXPECT_EQ(w.yields, onTime.yields) << c.voice;
+        }
     }
 }
 

@@ -46,7 +46,8 @@ std::size_t lineBytesFrom(QByteArrayView bytes, std::size_t p) {
 }  // namespace
 
 std::string textFileFault(QByteArrayView bytes) {
-    const std::u32string text = practice::prepareFileText(bytes);
+    const practice::PreparedText prepared = practice::prepareFile(bytes);
+    const std::u32string& text = prepared.text;
     const std::size_t size = static_cast<std::size_t>(bytes.size());
     if (text.size() > kLongestText) return "the text is longer than the buffer allows";
     if (size > 0 && text.empty()) return "a file that is not empty gave an empty text";
@@ -57,6 +58,7 @@ std::string textFileFault(QByteArrayView bytes) {
     std::size_t t = 0;  // in the text
     std::size_t p = 0;  // in the file
     std::size_t pieces = 0;
+    std::size_t taken = 0;  // characters of the file in the text, line ends included
     bool cut = false;
     while (t < text.size()) {
         if (cut) return "a piece follows a line that was cut short";
@@ -75,15 +77,19 @@ std::string textFileFault(QByteArrayView bytes) {
             }
             ++t;
             ++lineLength;
+            ++taken;
         }
         if (text.compare(t, 2, U"\r\n") != 0) return "a piece does not end in CR LF";
         t += 2;
         ++pieces;
         if (p == size) continue;  // the last line, without a line end
         if (bytes[p] == '\r') {
-            p += (p + 1 < size && bytes[p + 1] == '\n') ? 2 : 1;
+            const std::size_t end = (p + 1 < size && bytes[p + 1] == '\n') ? 2 : 1;
+            p += end;
+            taken += end;
         } else if (bytes[p] == '\n') {
             ++p;
+            ++taken;
         } else {
             // Only a line that could not fit on its own may be cut, and only to fill the buffer.
             if (t != kLongestText) return "a line was cut short before the buffer was full";
@@ -102,6 +108,12 @@ std::string textFileFault(QByteArrayView bytes) {
         if ((next + 3) / 4 > kLongestWholeLine && text.size() + kPieceFrame < kLongestText)
             return "a line too long on its own was left out, not cut to the room left";
     }
+
+    // What the load tells of itself: whole exactly when the text holds all of the file, and the
+    // count of the file's characters it holds.
+    const bool whole = !cut && p == size;
+    if (prepared.whole != whole) return whole ? "a file that fits was said to be cut" : "a cut file was said to be whole";
+    if (prepared.fileCharacters != taken) return "the count of the file's characters loaded is not those in the text";
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/play_morse.h"
 #include "practice/play_control.h"
+#include "practice/text_file.h"
 #include "support/fake_main_window.h"
 
 namespace {
@@ -86,6 +87,57 @@ TEST(PlayControl, StopWhilePausedEndsWithoutAnotherCharacter) {
     practice::Playit_Click(w);
     EXPECT_EQ(w.fakeVoice.notes.size(), 1u);
     EXPECT_EQ(buttons(w), (Buttons{true, false, false}));
+}
+
+// A sighted user sees the buttons change; a screen reader user hears what the click did to the
+// playback, once. The text file's status speaks for the file, so nothing more is said there.
+TEST(PlayControl, PauseContinueAndStopOfAPlaybackOtherThanTheFileAreSpokenOnce) {
+    struct Case {
+        const char* what;
+        QString statusBefore;
+        QStringList spoken;
+    };
+    const Case cases[] = {
+        {"a typed message", practice::kFileStatusAtStartUp, {"Paused", "Playing", "Paused", "Stopped"}},
+        {"a message after a file played", practice::kFinishedPlayingTextFile, {"Paused", "Playing", "Paused", "Stopped"}},
+        {"the text file", engine::kPlayingTextFile, {}},
+    };
+    for (const Case& c : cases) {
+        FakeMainWindow w;
+        w.status = c.statusBefore;
+        w.typeMessage("EEEEEE");
+        w.atYield(3, [&] { practice::PauseMessage_Click(w); });
+        w.atYield(6, [&] { practice::Continue_Click(w); });
+        w.atYield(12, [&] { practice::PauseMessage_Click(w); });
+        w.atYield(15, [&] { practice::Stop_Click(w); });
+        w.values.PlayText = engine::toText(w.message);
+        engine::PlayMorse(static_cast<practice::MainWindowPort&>(w));
+        EXPECT_EQ(w.announced, c.spoken) << c.what;
+        EXPECT_TRUE(w.playit) << c.what;
+        // Afterwards nothing plays: the clicks change only the buttons, and say nothing.
+        w.announced.clear();
+        practice::PauseMessage_Click(w);
+        practice::Continue_Click(w);
+        practice::PauseMessage_Click(w);
+        practice::Stop_Click(w);
+        EXPECT_EQ(w.announced, QStringList()) << c.what << ", idle";
+    }
+}
+
+TEST(PlayControl, AMessageThatEndsByItselfSaysNothing) {
+    FakeMainWindow w;
+    w.typeMessage("EE");
+    practice::Playit_Click(w);
+    EXPECT_EQ(w.announced, QStringList());
+}
+
+TEST(PlayControl, ContinueWhileNothingIsPausedSaysNothing) {
+    FakeMainWindow w;
+    practice::PauseMessage_Click(w);  // idle: Pause off, Continue on
+    w.typeMessage("EEE");
+    w.atYield(3, [&] { practice::Continue_Click(w); });  // as after Play File or Receive: Continue still lit
+    engine::PlayMorse(static_cast<practice::MainWindowPort&>(w));
+    EXPECT_EQ(w.announced, QStringList());
 }
 
 TEST(PlayControl, EditingTheBoxMidPlaybackReplacesTheTextAtOnce) {

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include "engine/play_morse.h"
 #include "practice/text_file.h"
 #include "support/fake_main_window.h"
+#include "support/temp_files.h"
 
 namespace {
 
@@ -23,15 +23,11 @@ std::string show(const std::u32string& s) { return engine::toQString(s).toStdStr
 // Fixture files in a private folder, loaded through the Load File button.
 class TextFile : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
+    fakes::TempFiles files;
     FakeMainWindow w;
 
     QString write(const QString& name, std::string_view bytes) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        return path;
+        return files.write(name, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     }
     void load(const QString& path) {
         w.chosenFiles.push_back(path);
@@ -85,39 +81,53 @@ TEST_F(TextFile, LinesBecomeIndentedPiecesEndedByCrLf) {
          "\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82",
          U"  \u00C0\u00AF \u00ED\u00A0\u0080 \u00F4\u0090\u0080\u0080 \u00E2\u0082\r\n"},
     };
-    for (const auto& c : cases) EXPECT_EQ(loaded(c.bytes), c.text) << c.what << ": " << show(loaded(c.bytes));
+    for (const auto& c : cases) {
+        w.shownNotes.clear();
+        EXPECT_EQ(loaded(c.bytes), c.text) << c.what << ": " << show(loaded(c.bytes));
+        EXPECT_EQ(w.shownNotes, QStringList()) << c.what << ": the whole file fits";
+    }
 }
 
+// A load that leaves part of the file out says so once, with how many of the file's characters
+// (line ends included) it holds; "" = the whole file fits.
 TEST_F(TextFile, OnlyWholePiecesEndingBy31998AreKept) {
     const std::string smile = "\xF0\x9F\x98\x80";  // one character in four bytes
-    struct Case { const char* what; std::string bytes; std::u32string text; };
+    struct Case { const char* what; std::string bytes; std::u32string text; const char* taken = ""; };
     const Case cases[] = {
         // 1 + 31998 < 32000: the piece ends at 31998.
         {"one piece of 31998", repeat("x", 31994) + "\r\n", U"  " + repeat(U"x", 31994) + U"\r\n"},
         // A line that alone cannot fit is cut to the room left, and reading ends with it.
-        {"one piece of 31999", repeat("x", 31995) + "\r\nB\r\n", U"  " + repeat(U"x", 31994) + U"\r\n"},
-        {"one piece of 31999 without an end", repeat("x", 31995), U"  " + repeat(U"x", 31994) + U"\r\n"},
+        {"one piece of 31999", repeat("x", 31995) + "\r\nB\r\n", U"  " + repeat(U"x", 31994) + U"\r\n", "31,994"},
+        {"one piece of 31999 without an end", repeat("x", 31995), U"  " + repeat(U"x", 31994) + U"\r\n", "31,994"},
         {"an overlong line after others", "A\nB\n" + repeat("x", 40000) + "\nC\n",
-         U"  A\r\n  B\r\n  " + repeat(U"x", 31984) + U"\r\n"},
+         U"  A\r\n  B\r\n  " + repeat(U"x", 31984) + U"\r\n", "31,988"},
         {"an overlong line with no room left", repeat("ABCDEFGHIJ\n", 2285) + "abc\n" + repeat("x", 40000),
-         repeat(U"  ABCDEFGHIJ\r\n", 2285) + U"  abc\r\n"},
+         repeat(U"  ABCDEFGHIJ\r\n", 2285) + U"  abc\r\n", "25,139"},
         {"second piece ends at 31998", "A\r\n" + repeat(smile, 31989) + "\r\n",
          U"  A\r\n  " + repeat(U"\U0001F600", 31989) + U"\r\n"},
-        {"second piece would end at 31999", "A\r\n" + repeat(smile, 31990) + "\r\nB\r\n", U"  A\r\n"},
+        {"second piece would end at 31999", "A\r\n" + repeat(smile, 31990) + "\r\nB\r\n", U"  A\r\n", "3"},
         {"empty last piece ends at 31998", repeat("x", 31990) + "\r\n\r\n",
          U"  " + repeat(U"x", 31990) + U"\r\n  \r\n"},
         {"empty last piece would end at 31999", repeat("x", 31991) + "\r\n\r\n",
-         U"  " + repeat(U"x", 31991) + U"\r\n"},
+         U"  " + repeat(U"x", 31991) + U"\r\n", "31,993"},
         // 14-character pieces: 1 + 14 * 2285 = 31991 fits, one more reaches 32005.
-        {"far over the limit", repeat("ABCDEFGHIJ\r\n", 20000), repeat(U"  ABCDEFGHIJ\r\n", 2285)},
+        {"far over the limit", repeat("ABCDEFGHIJ\r\n", 20000), repeat(U"  ABCDEFGHIJ\r\n", 2285), "27,420"},
         {"far over the limit in four-byte characters", repeat(smile, 200000),
-         U"  " + repeat(U"\U0001F600", 31994) + U"\r\n"},
+         U"  " + repeat(U"\U0001F600", 31994) + U"\r\n", "31,994"},
     };
     for (const auto& c : cases) {
+        w.shownNotes.clear();
         const std::u32string text = loaded(c.bytes);
         EXPECT_EQ(text.size(), c.text.size()) << c.what;
         EXPECT_TRUE(text == c.text) << c.what;
         EXPECT_LE(text.size(), 31998u) << c.what;
+        if (*c.taken == '\0') {
+            EXPECT_EQ(w.shownNotes, QStringList()) << c.what;
+        } else {
+            ASSERT_EQ(w.shownNotes.size(), 1) << c.what;
+            const QString says = QStringLiteral("Only the first %1 characters of \"f.txt\" were loaded.").arg(c.taken);
+            EXPECT_TRUE(w.shownNotes[0].startsWith(says)) << c.what << ": " << w.shownNotes[0].toStdString();
+        }
     }
 }
 
@@ -158,6 +168,26 @@ TEST_F(TextFile, ReadingOnlyTheStartOfABigFileChangesNothing) {
         const std::u32string whole = practice::prepareFileText(QByteArrayView(bytes.data(), bytes.size()));
         EXPECT_TRUE(loaded(bytes) == whole) << bytes.size() << " bytes, " << whole.size() << " characters";
     }
+}
+
+// Each load that cuts its file says so once, in full, naming the file and not its folder; a cancelled
+// or unreadable load and a file that fits say nothing of the kind.
+TEST_F(TextFile, ACutLoadIsToldOncePerLoad) {
+    const QString big = write(QStringLiteral("big lesson.txt"), repeat("ABCDEFGHIJ\r\n", 20000));
+    const QString small = write(QStringLiteral("small.txt"), "AB\r\n");
+    const QString gone = files.path(QStringLiteral("gone.txt"));
+    const QString told = QStringLiteral(
+        "Only the first 27,420 characters of \"big lesson.txt\" were loaded. A loaded text holds at most 32,000 "
+        "characters, counting the two blanks and the line end that each line is given.");
+    load(big);
+    EXPECT_EQ(w.shownNotes, QStringList{told});
+    EXPECT_EQ(w.path, big);
+    EXPECT_EQ(w.status, practice::kNotPlaying);
+    for (const QString& path : {small, QString(), gone}) load(path);
+    EXPECT_EQ(w.shownNotes, QStringList{told});
+    EXPECT_EQ(w.fileErrors.size(), 1);
+    load(big);
+    EXPECT_EQ(w.shownNotes, (QStringList{told, told}));
 }
 
 TEST_F(TextFile, PlayFileBeforeAnyLoadSoundsNothing) {
@@ -223,7 +253,7 @@ TEST_F(TextFile, EachLoadRunsTheViewToggleOnce) {
     load(write(QStringLiteral("b.txt"), "B"));  // the display was showing: it empties
     EXPECT_EQ(w.display, QString());
     EXPECT_EQ(w.viewCaption, practice::kViewFileCaption);
-    EXPECT_EQ(w.path, dir.filePath(QStringLiteral("b.txt")));
+    EXPECT_EQ(w.path, files.path(QStringLiteral("b.txt")));
     practice::LoadTextFile_Click(w);  // cancelled: the text of b stays
     EXPECT_EQ(w.display, QStringLiteral("  B\r\n"));
     EXPECT_EQ(w.path, QString());
@@ -263,12 +293,12 @@ TEST_F(TextFile, AFileThatCannotBeReadIsReportedAndKeepsTheText) {
     load(write(QStringLiteral("good.txt"), "OK"));
     const QString removed = write(QStringLiteral("gone.txt"), "new");
     ASSERT_TRUE(QFile::remove(removed));
-    const QString folder = dir.filePath(QStringLiteral("folder.txt"));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.txt")));
+    const QString folder = files.path(QStringLiteral("folder.txt"));
+    ASSERT_TRUE(QDir().mkdir(folder));
 
     // Neither a FIFO nor a device may be opened for reading: the first would wait for a writer
     // forever, the second never ends.
-    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    const QString fifo = files.path(QStringLiteral("pipe.txt"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
     struct Case { QString path; QString reason; };

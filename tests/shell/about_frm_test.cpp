@@ -150,7 +150,7 @@ TEST(AboutFrm, OnlyOkCloses) {
 
 TEST(AboutFrm, ChosenDuringAPlaybackHoldsItUntilClosed) {
     TestWindow t;
-    t->TxtMessage->setPlainText("EE");
+    t.textBox("TxtMessage")->setPlainText("EE");
     std::size_t notesWhileOpen = 99;
     bool sawAbout = false;
     // The player's first yield opens About; while it is up, nothing more sounds.
@@ -163,14 +163,14 @@ TEST(AboutFrm, ChosenDuringAPlaybackHoldsItUntilClosed) {
             notesWhileOpen = t.voice->notes.size() - before;
             if (about) about->OK->click();
         });
-        t->CopyRightNot_Click();
+        t.item("CopyRightNot")->trigger();
     });
-    t->Playit_Click();
+    t.button("Playit")->click();
     EXPECT_TRUE(sawAbout);
     EXPECT_EQ(notesWhileOpen, 0u);
     // E, E and the closing word space: the playback went on to its end.
     EXPECT_EQ(t.voice->notes.size(), 3u);
-    EXPECT_TRUE(t->Playit->isEnabled());
+    EXPECT_TRUE(t.button("Playit")->isEnabled());
 }
 
 }  // namespace

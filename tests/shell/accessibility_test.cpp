@@ -14,8 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
-#include <QUrl>
 
 #include "filechooser/get_file_frm.h"
 #include "filechooser/list_widgets.h"
@@ -34,10 +34,10 @@ QAccessibleInterface* iface(QObject* o) { return QAccessible::queryAccessibleInt
 TEST(PrintedText, HoldsThePrintedLinesLineByLineUntilThePrintIsCleared) {
     TestWindow t;
     t->show();
-    t->printLine(QStringLiteral("P = .--."));
-    t->printLine(QStringLiteral("A = .-"));
-    t->printLine(QStringLiteral(" "));
-    QAccessibleInterface* printed = shell::accessible::printedTextInterface(*t->surface);
+    t.port().printLine(QStringLiteral("P = .--."));
+    t.port().printLine(QStringLiteral("A = .-"));
+    t.port().printLine(QStringLiteral(" "));
+    QAccessibleInterface* printed = shell::accessible::printedTextInterface(*t.surface());
     ASSERT_NE(printed, nullptr);
     QAccessibleTextInterface* text = printed->textInterface();
     ASSERT_NE(text, nullptr);
@@ -51,12 +51,12 @@ TEST(PrintedText, HoldsThePrintedLinesLineByLineUntilThePrintIsCleared) {
     int start = -1, end = -1;
     EXPECT_EQ(text->textAtOffset(a + 2, QAccessible::LineBoundary, &start, &end).trimmed(), QStringLiteral("A = .-"));
     EXPECT_EQ(start, a);
-    const QPoint origin = t->surface->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(text->characterRect(a).topLeft(), origin + QPoint(0, t->lineHeight()));
+    const QPoint origin = t.surface()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(text->characterRect(a).topLeft(), origin + QPoint(0, t.port().lineHeight()));
     EXPECT_GT(text->characterRect(a + 1).left(), origin.x());
     EXPECT_EQ(text->offsetAtPoint(text->characterRect(a + 4).center()), a + 4);
 
-    t->clearPrint();
+    t.port().clearPrint();
     EXPECT_EQ(text->characterCount(), 0);
     EXPECT_EQ(text->text(0, -1), QString());
 }
@@ -64,27 +64,157 @@ TEST(PrintedText, HoldsThePrintedLinesLineByLineUntilThePrintIsCleared) {
 // A screen reader walks the tree both ways; an index that does not lead back loses it.
 TEST(PrintedText, TheSurfacesChildrenAreFoundAgainByTheirIndexes) {
     TestWindow t;
-    QAccessibleInterface* surface = iface(t->surface);
+    QAccessibleInterface* surface = iface(t.surface());
     ASSERT_NE(surface, nullptr);
     ASSERT_GE(surface->childCount(), 2 + 8);
-    EXPECT_EQ(surface->child(0), shell::accessible::printedTextInterface(*t->surface));
-    EXPECT_EQ(surface->child(1), shell::accessible::announcementInterface(*t->surface));
-    EXPECT_EQ(surface->child(1)->role(), QAccessible::Notification);
+    QAccessibleInterface* printed = shell::accessible::printedTextInterface(*t.surface());
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed->object(), t.surface()->page());
+    EXPECT_EQ(surface->child(0), shell::accessible::announcementInterface(*t.surface()));
+    EXPECT_EQ(surface->child(0)->role(), QAccessible::Notification);
+    EXPECT_EQ(surface->child(1), printed);
     for (int k = 0; k < surface->childCount(); ++k) {
         QAccessibleInterface* child = surface->child(k);
         ASSERT_NE(child, nullptr) << k;
         EXPECT_EQ(surface->indexOfChild(child), k);
         EXPECT_EQ(child->parent(), surface) << k;
     }
-    EXPECT_EQ(surface->child(surface->indexOfChild(iface(t->Panel3D2)))->object(), t->Panel3D2);
+    EXPECT_EQ(surface->child(surface->indexOfChild(iface(t.panel("Panel3D2"))))->object(), t.panel("Panel3D2"));
+}
+
+// Painting and the places a screen reader is given come from the same lines: the accessible
+// text lies where the lines are drawn, and each line's ink lies within its rectangle.
+TEST(PrintedText, LiesWhereTheLinesAreDrawn) {
+    shell::PrintSurface surface;
+    surface.resize(300, 200);
+    const QStringList lines = {"E = .", "M = --", " ", "0 = -----"};
+    for (const QString& line : lines) surface.printLine(line);
+    QAccessibleInterface* printed = shell::accessible::printedTextInterface(surface);
+    ASSERT_NE(printed, nullptr);
+    QRect all;
+    for (int k = 0; k < lines.size(); ++k) all |= surface.lineRect(k);
+    EXPECT_EQ(printed->rect(), QRect(surface.mapToGlobal(all.topLeft()), all.size()));
+
+    const QImage page = surface.grab().toImage();
+    QRect ink;
+    for (int k = 0; k < lines.size(); ++k) {
+        QRect inkOfLine;
+        for (int y = k * surface.lineHeight(); y < (k + 1) * surface.lineHeight(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128) inkOfLine |= QRect(x, y, 1, 1);
+        if (lines[k].trimmed().isEmpty()) continue;
+        ASSERT_FALSE(inkOfLine.isNull()) << k;
+        EXPECT_TRUE(surface.lineRect(k).adjusted(-1, 0, 1, 0).contains(inkOfLine)) << k;
+        ink |= inkOfLine;
+    }
+    // The last line's last character, where the reader is told it is.
+    QAccessibleTextInterface* text = printed->textInterface();
+    const int lastDash = text->characterCount() - 2;
+    const QRect dash = text->characterRect(lastDash);
+    EXPECT_EQ(text->offsetAtPoint(dash.center()), lastDash);
+    const int inkEnd = surface.mapToGlobal(QPoint(ink.right(), 0)).x();
+    EXPECT_TRUE(inkEnd >= dash.left() && inkEnd <= dash.right()) << inkEnd << " against " << dash.left() << ".." << dash.right();
+}
+
+// While a screen reader listens, the printed lines are a stop of the Tab order after the message
+// box, and the arrow keys move a caret through them line by line; without one nothing changes.
+class PrintedPageTab : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(t.w.get()));
+        for (const char* line : {"P = .--.", "A = .-", "R = .-.", " "}) t.port().printLine(QString::fromLatin1(line));
+    }
+    void TearDown() override { QAccessible::setActive(false); }
+    QWidget* after(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        return QApplication::focusWidget();
+    }
+    QAccessibleInterface* printed() { return shell::accessible::printedTextInterface(*t.surface()); }
+    // The line the caret is on, as a reader says it.
+    QString caretLine() {
+        QAccessibleTextInterface* text = printed()->textInterface();
+        int start = -1, end = -1;
+        return text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end).trimmed();
+    }
+    TestWindow t;
+};
+
+TEST_F(PrintedPageTab, TabStopsAtThePrintedLinesOnlyWhileAScreenReaderListens) {
+    QWidget* page = t.surface()->page();
+    const auto tabFromMessageBox = [&] {
+        t.textBox("TxtMessage")->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return t.textBox("TxtMessage")->hasFocus(); }));
+        return after(Qt::Key_Tab);
+    };
+    EXPECT_EQ(tabFromMessageBox(), t.button("Playit"));
+    EXPECT_FALSE(printed()->state().focusable);
+
+    QAccessible::setActive(true);
+    EXPECT_EQ(tabFromMessageBox(), page);
+    EXPECT_TRUE(printed()->state().focused);
+    EXPECT_FALSE(printed()->state().invisible);
+    EXPECT_EQ(caretLine(), QStringLiteral("P = .--."));
+    EXPECT_EQ(after(Qt::Key_Tab), t.button("Playit"));
+    EXPECT_EQ(after(Qt::Key_Backtab), page);
+    EXPECT_EQ(after(Qt::Key_Backtab), t.textBox("TxtMessage"));
+
+    // The reader goes: the designed order again, from the page too.
+    page->setFocus();
+    QAccessible::setActive(false);
+    EXPECT_FALSE(page->hasFocus());
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(tabFromMessageBox(), t.button("Playit"));
+}
+
+TEST_F(PrintedPageTab, TheArrowKeysReadTheLinesOneByOne) {
+    QAccessible::setActive(true);
+    t.surface()->page()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.surface()->page()->hasFocus(); }));
+    QAccessibleTextInterface* text = printed()->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->cursorPosition(), 0);
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* line;
+        int column;
+    };
+    const Step steps[] = {
+        {Qt::Key_Up, Qt::NoModifier, "P = .--.", 0},         // nothing above the first line
+        {Qt::Key_End, Qt::NoModifier, "P = .--.", 8},
+        {Qt::Key_Down, Qt::NoModifier, "A = .-", 6},          // the column as far as the line goes
+        {Qt::Key_Down, Qt::NoModifier, "R = .-.", 6},
+        {Qt::Key_Down, Qt::NoModifier, "", 1},                 // the blank of the closing word space
+        {Qt::Key_Down, Qt::NoModifier, "", 1},                 // and nothing past it
+        {Qt::Key_Home, Qt::ControlModifier, "P = .--.", 0},
+        {Qt::Key_Right, Qt::NoModifier, "P = .--.", 1},
+        {Qt::Key_PageDown, Qt::NoModifier, "", 1},
+        {Qt::Key_Left, Qt::NoModifier, "", 0},
+        {Qt::Key_Left, Qt::NoModifier, "R = .-.", 7},          // over the line end
+        {Qt::Key_Home, Qt::NoModifier, "R = .-.", 0},
+    };
+    for (const Step& s : steps) {
+        QTest::keyClick(t.surface()->page(), s.key, s.modifiers);
+        int start = -1, end = -1;
+        text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
+        EXPECT_EQ(caretLine(), QString::fromLatin1(s.line)) << s.key;
+        EXPECT_EQ(text->cursorPosition() - start, s.column) << s.key;
+    }
+    // The next play starts from a clear page, and so does the caret.
+    t.port().clearPrint();
+    EXPECT_EQ(text->cursorPosition(), 0);
+    t.port().printLine(QStringLiteral("E = ."));
+    QTest::keyClick(t.surface()->page(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(text->cursorPosition(), 5);
 }
 
 TEST(MainWindowGroups, EachPanelIsAGroupNamedByItsCaption) {
     TestWindow t;
-    const std::pair<QWidget*, const char*> panels[] = {{t->Panel3D2, "SPEED"},
-                                                       {t->Panel3D3, "OSCILLATOR FREQUENCY"},
-                                                       {t->Panel3D1, "TEXT FILE OPERATIONS"},
-                                                       {t->Panel3D5, "Self Test"}};
+    const std::pair<QWidget*, const char*> panels[] = {{t.panel("Panel3D2"), "SPEED"},
+                                                       {t.panel("Panel3D3"), "OSCILLATOR FREQUENCY"},
+                                                       {t.panel("Panel3D1"), "TEXT FILE OPERATIONS"},
+                                                       {t.panel("Panel3D5"), "Self Test"}};
     for (const auto& [panel, name] : panels) {
         EXPECT_EQ(iface(panel)->role(), QAccessible::Grouping) << name;
         EXPECT_EQ(iface(panel)->text(QAccessible::Name), QString::fromLatin1(name));
@@ -94,7 +224,11 @@ TEST(MainWindowGroups, EachPanelIsAGroupNamedByItsCaption) {
 TEST(MainWindowGroups, EachCaptionLabelIsTheLabelOfItsValue) {
     TestWindow t;
     const std::pair<QLabel*, QWidget*> pairs[] = {
-        {t->Label4, t->FileStatus}, {t->LoadLabel, t->FilePath}, {t->Label5, t->Text3}};
+        {t.label("Label4"), t.label("FileStatus")},
+        {t.label("LoadLabel"), t.label("FilePath")},
+        {t.label("Label5"), t.textBox("Text3")},
+        // The verdict too: a loose caption is said each time the focus comes into its panel.
+        {t.label("Label1"), t.label("Eval")}};
     for (const auto& [caption, value] : pairs) {
         bool labelled = false;
         for (const auto& [other, relation] : iface(value)->relations(QAccessible::Label))
@@ -108,10 +242,10 @@ protected:
     void SetUp() override {
         t->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(t.w.get()));
-        t->Optionwpm[2]->setChecked(true);
-        t->Option333Hz->setChecked(true);
-        t->TxtMessage->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return t->TxtMessage->hasFocus(); }));
+        t.speedOption(2)->setChecked(true);
+        t.option("Option333Hz")->setChecked(true);
+        t.textBox("TxtMessage")->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.textBox("TxtMessage")->hasFocus(); }));
     }
     QWidget* after(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
@@ -121,24 +255,24 @@ protected:
 };
 
 TEST_F(OptionGroupTab, TabEntersEachGroupAtItsSelectedOptionAndLeavesItAtOnce) {
-    EXPECT_EQ(after(Qt::Key_Backtab), t->Option333Hz);
-    EXPECT_EQ(after(Qt::Key_Backtab), t->Optionwpm[2]);
-    EXPECT_EQ(after(Qt::Key_Tab), t->Option333Hz);
-    EXPECT_EQ(after(Qt::Key_Tab), t->TxtMessage);
+    EXPECT_EQ(after(Qt::Key_Backtab), t.option("Option333Hz"));
+    EXPECT_EQ(after(Qt::Key_Backtab), t.speedOption(2));
+    EXPECT_EQ(after(Qt::Key_Tab), t.option("Option333Hz"));
+    EXPECT_EQ(after(Qt::Key_Tab), t.textBox("TxtMessage"));
     // Tab in the message box still leaves it; the rest of the order is as before.
-    EXPECT_EQ(after(Qt::Key_Tab), t->Playit);
+    EXPECT_EQ(after(Qt::Key_Tab), t.button("Playit"));
     // From the last control round to the first group: its selection, not its first option.
-    t->TestRcv->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(after(Qt::Key_Tab), t->Optionwpm[2]);
+    t.button("TestRcv")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(after(Qt::Key_Tab), t.speedOption(2));
 }
 
 TEST_F(OptionGroupTab, ArrowsStillMoveAndSelectWithinAGroup) {
     after(Qt::Key_Backtab);
     after(Qt::Key_Backtab);
-    ASSERT_EQ(QApplication::focusWidget(), t->Optionwpm[2]);
-    EXPECT_EQ(after(Qt::Key_Down), t->Optionwpm[3]);
-    EXPECT_TRUE(t->Optionwpm[3]->isChecked());
-    EXPECT_EQ(t->selectedSpeedOption(), 3);
+    ASSERT_EQ(QApplication::focusWidget(), t.speedOption(2));
+    EXPECT_EQ(after(Qt::Key_Down), t.speedOption(3));
+    EXPECT_TRUE(t.speedOption(3)->isChecked());
+    EXPECT_EQ(t.options().selectedSpeedOption(), 3);
 }
 
 TEST(GetGuessFrm, IsNamedByItsPurposeAndItsEntryIsLabelledByThePrompt) {
@@ -182,9 +316,15 @@ TEST(HelpBrowser, ReadsByLinesWithTheirEndsAndFollowsALinkWithTheCaret) {
     page.setFocus();
     QTest::keyClick(&page, Qt::Key_Down);
     EXPECT_EQ(text->cursorPosition(), 10);
-    // The link within the page takes the caret to the line it leads to.
-    emit page.anchorClicked(QUrl(QStringLiteral("#two")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text->cursorPosition() == 14; }));
+    // The link within the page (Shift+Tab selects it, Enter follows it) takes the caret to the
+    // line it leads to, and the view with it.
+    QTest::keyClick(&page, Qt::Key_Backtab);
+    ASSERT_EQ(page.textCursor().selectedText(), QStringLiteral("Go to two"));
+    QTest::keyClick(&page, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(text->cursorPosition(), 14);
+    EXPECT_GT(page.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(page.viewport()->rect().contains(text->characterRect(14).center() - page.viewport()->mapToGlobal(QPoint(0, 0))));
 }
 
 }  // namespace

@@ -10,6 +10,11 @@
 
 namespace {
 
+// Qt's own QTRY_ macros only return from a failing check, which GoogleTest cannot see.
+bool stopsBlinking(const shell::CursorBlinkTimeout& timeout) {
+    return QTest::qWaitFor([&] { return !timeout.blinking(); }, 5000);
+}
+
 TEST(CursorBlinkTimeout, StopsAfterTheTimeoutBlinksAgainAtInputAndLeavesTheDesktopsTimeAtTheEnd) {
     QApplication::setCursorFlashTime(1000);
     QPlainTextEdit box;
@@ -18,7 +23,7 @@ TEST(CursorBlinkTimeout, StopsAfterTheTimeoutBlinksAgainAtInputAndLeavesTheDeskt
     {
         shell::CursorBlinkTimeout timeout(100);
         EXPECT_TRUE(timeout.blinking());
-        QTRY_VERIFY_WITH_TIMEOUT(!timeout.blinking(), 5000);
+        ASSERT_TRUE(stopsBlinking(timeout));
         EXPECT_EQ(QApplication::cursorFlashTime(), 0);
 
         QTest::keyClick(&box, Qt::Key_A);
@@ -26,10 +31,10 @@ TEST(CursorBlinkTimeout, StopsAfterTheTimeoutBlinksAgainAtInputAndLeavesTheDeskt
         EXPECT_EQ(QApplication::cursorFlashTime(), 1000);
         EXPECT_EQ(box.toPlainText(), "a");  // the input itself still reaches the box
 
-        QTRY_VERIFY_WITH_TIMEOUT(!timeout.blinking(), 5000);
+        ASSERT_TRUE(stopsBlinking(timeout));
         QTest::mouseClick(box.viewport(), Qt::LeftButton);
         EXPECT_EQ(QApplication::cursorFlashTime(), 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!timeout.blinking(), 5000);
+        ASSERT_TRUE(stopsBlinking(timeout));
     }
     EXPECT_EQ(QApplication::cursorFlashTime(), 1000);
 }

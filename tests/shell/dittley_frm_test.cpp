@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "filechooser/get_file_frm.h"
+#include "shell/accessible_surface.h"
 #include "shell/main_window_ref.h"
 #include "shell/print_surface.h"
 #include "support/guess_dialog_answer.h"
@@ -79,33 +80,36 @@ TEST(DittleyFrm, EveryControlStandsWhereDesignedWithItsCaption) {
         EXPECT_EQ(w->geometry(), twipsRect(b.x(), b.y(), b.width(), b.height())) << p.name;
         EXPECT_EQ(captionOf(w), QString::fromUtf8(p.caption)) << p.name;
     }
-    // The strip left of the speed panel is free for the printed column.
-    for (QWidget* child : t->surface->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    // The strip left of the speed panel is free for the printed column: only the lines' own
+    // stand-in for a screen reader lies there, on them.
+    for (QWidget* child : t.surface()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == t.surface()->page()) continue;
         EXPECT_GE(child->x(), widgets::twips(1815)) << child->objectName().toStdString();
+    }
 }
 
 TEST(DittleyFrm, OpensCentredWithTheDesignedClientAreaTitleAndColours) {
     TestWindow t;
     EXPECT_EQ(t->windowTitle(), "Dittley");
-    EXPECT_EQ(t->surface->size(), QSize(640, 431));
+    EXPECT_EQ(t.surface()->size(), QSize(640, 431));
     const QRect screen = t->screen()->geometry();
     const QRect frame = t->frameGeometry();
     EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
     EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
-    EXPECT_EQ(t->surface->palette().color(QPalette::Window), QColor(0, 255, 255));
-    EXPECT_EQ(t->Panel3D1->palette().color(QPalette::Window), QColor(128, 128, 128));
-    EXPECT_EQ(t->Panel3D5->palette().color(QPalette::Window), QColor(192, 0, 0));
-    EXPECT_EQ(t->Label1->palette().color(QPalette::Window), QColor(0, 255, 0));
-    EXPECT_EQ(t->TestRcv->palette().color(QPalette::Button), QColor(192, 192, 192));
+    EXPECT_EQ(t.surface()->palette().color(QPalette::Window), QColor(0, 255, 255));
+    EXPECT_EQ(t.panel("Panel3D1")->palette().color(QPalette::Window), QColor(128, 128, 128));
+    EXPECT_EQ(t.panel("Panel3D5")->palette().color(QPalette::Window), QColor(192, 0, 0));
+    EXPECT_EQ(t.label("Label1")->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_EQ(t.button("TestRcv")->palette().color(QPalette::Button), QColor(192, 192, 192));
     // "The window system colour" is the working-area background (Base), as the banner's is,
     // not the grey of the Window role.
-    EXPECT_EQ(t->TestSend->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Base));
-    EXPECT_EQ(t->TxtMessage->palette().color(QPalette::Base), QColor(255, 255, 255));
-    EXPECT_TRUE(t->LoadLabel->font().underline());
-    EXPECT_TRUE(t->Playit->font().bold());
-    EXPECT_DOUBLE_EQ(t->Playit->font().pointSizeF(), 8.25);
-    EXPECT_DOUBLE_EQ(t->Eval->font().pointSizeF(), 9.75);
-    EXPECT_TRUE(t->Eval->font().fixedPitch() || QFontInfo(t->Eval->font()).fixedPitch());
+    EXPECT_EQ(t.button("TestSend")->palette().color(QPalette::Button), QApplication::palette().color(QPalette::Base));
+    EXPECT_EQ(t.textBox("TxtMessage")->palette().color(QPalette::Base), QColor(255, 255, 255));
+    EXPECT_TRUE(t.label("LoadLabel")->font().underline());
+    EXPECT_TRUE(t.button("Playit")->font().bold());
+    EXPECT_DOUBLE_EQ(t.button("Playit")->font().pointSizeF(), 8.25);
+    EXPECT_DOUBLE_EQ(t.label("Eval")->font().pointSizeF(), 9.75);
+    EXPECT_TRUE(t.label("Eval")->font().fixedPitch() || QFontInfo(t.label("Eval")->font()).fixedPitch());
     EXPECT_EQ(shell::MainWindowRef, t.w.get());
 }
 
@@ -113,56 +117,57 @@ TEST(DittleyFrm, AfterPlayMessageIsClickedTheNextMessageCanBeTypedAtOnce) {
     TestWindow t;
     t->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(t.w.get()));
-    QTest::keyClicks(t->TxtMessage, "E");
-    QTest::mouseClick(t->Playit, Qt::LeftButton);  // the press gives the button the focus
-    ASSERT_TRUE(t->Playit->isEnabled());
+    QTest::keyClicks(t.textBox("TxtMessage"), "E");
+    QTest::mouseClick(t.button("Playit"), Qt::LeftButton);  // the press gives the button the focus
+    ASSERT_TRUE(t.button("Playit")->isEnabled());
     EXPECT_FALSE(t.voice->notes.empty());
-    ASSERT_EQ(QApplication::focusWidget(), t->TxtMessage);
+    ASSERT_EQ(QApplication::focusWidget(), t.textBox("TxtMessage"));
     QTest::keyClicks(QApplication::focusWidget(), "T");
-    EXPECT_EQ(t->TxtMessage->toPlainText(), "ET");
+    EXPECT_EQ(t.textBox("TxtMessage")->toPlainText(), "ET");
 }
 
 TEST(DittleyFrm, AsCreatedOnlyTheThousandHertzOptionIsSelected) {
     TestWindow t(false);
-    EXPECT_TRUE(t->Option1000Hz->isChecked());
-    EXPECT_EQ(t->selectedSpeedOption(), 0);
-    for (QAction* a : {t->ShowCodeOn, t->ShowCodeOff, t->ShowLettersOn, t->ShowLettersOff}) EXPECT_FALSE(a->isChecked());
-    EXPECT_EQ(t->shared().codeTable.lookup(U'E'), "");  // built by the load, not before
+    EXPECT_TRUE(t.option("Option1000Hz")->isChecked());
+    EXPECT_EQ(t.options().selectedSpeedOption(), 0);
+    for (const char* item : {"ShowCodeOn", "ShowCodeOff", "ShowLettersOn", "ShowLettersOff"})
+        EXPECT_FALSE(t.item(item)->isChecked()) << item;
+    EXPECT_EQ(t.shared().codeTable.lookup(U'E'), "");  // built by the load, not before
 }
 
 TEST(DittleyFrm, RightAfterStartTheControlsAreInTheirIdleStates) {
     TestWindow t;
-    EXPECT_FALSE(t->PauseMessage->isEnabled());
-    EXPECT_FALSE(t->Continue->isEnabled());
-    EXPECT_TRUE(t->Playit->isEnabled());
-    EXPECT_TRUE(t->Stop->isEnabled());
-    EXPECT_FALSE(t->Eval->isVisible());
-    EXPECT_EQ(t->Eval->text(), "");
-    EXPECT_EQ(t->FilePath->text(), "None");
-    EXPECT_EQ(t->FileStatus->text(), "No file loaded to play");
-    EXPECT_EQ(t->Text3->toPlainText(), "");
-    EXPECT_EQ(t->TxtMessage->toPlainText(), "");
+    EXPECT_FALSE(t.button("PauseMessage")->isEnabled());
+    EXPECT_FALSE(t.button("Continue")->isEnabled());
+    EXPECT_TRUE(t.button("Playit")->isEnabled());
+    EXPECT_TRUE(t.button("Stop")->isEnabled());
+    EXPECT_FALSE(t.label("Eval")->isVisible());
+    EXPECT_EQ(t.label("Eval")->text(), "");
+    EXPECT_EQ(t.label("FilePath")->text(), "None");
+    EXPECT_EQ(t.label("FileStatus")->text(), "No file loaded to play");
+    EXPECT_EQ(t.textBox("Text3")->toPlainText(), "");
+    EXPECT_EQ(t.textBox("TxtMessage")->toPlainText(), "");
     EXPECT_TRUE(t->isVisible());
-    EXPECT_FALSE(t->shared().LoadingSettings);
+    EXPECT_FALSE(t.shared().LoadingSettings);
     t->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(t.w.get()));
-    EXPECT_EQ(QApplication::focusWidget(), t->TxtMessage);
-    EXPECT_EQ(t->shared().codeTable.lookup(U'E'), ".");
+    EXPECT_EQ(QApplication::focusWidget(), t.textBox("TxtMessage"));
+    EXPECT_EQ(t.shared().codeTable.lookup(U'E'), ".");
     EXPECT_TRUE(t.voice->opened);
 }
 
 TEST(DittleyFrm, TabVisitsTheControlsInTheDesignedOrder) {
     TestWindow t;
-    QList<QWidget*> expected = {t->Optionwpm[1], t->Optionwpm[2], t->Optionwpm[3], t->Optionwpm[4],
-                                t->Option333Hz, t->Option667Hz, t->Option1000Hz, t->TxtMessage, t->Playit,
-                                t->Text3, t->LoadTextFile, t->PlayTextFile, t->ViewTextFile, t->PauseMessage,
-                                t->Continue, t->Stop, t->TestSend, t->TestRcv};
-    QList<QWidget*> chain;
-    QWidget* w = t->Optionwpm[1];
+    const QStringList expected = {"Optionwpm(1)", "Optionwpm(2)", "Optionwpm(3)", "Optionwpm(4)", "Option333Hz",
+                                  "Option667Hz",  "Option1000Hz", "TxtMessage",   "Playit",       "Text3",
+                                  "LoadTextFile", "PlayTextFile", "ViewTextFile", "PauseMessage", "Continue",
+                                  "Stop",         "TestSend",     "TestRcv"};
+    QStringList chain;
+    QWidget* w = t.speedOption(1);
     do {
-        if (w->focusPolicy() & Qt::TabFocus) chain << w;
+        if (w->focusPolicy() & Qt::TabFocus) chain << w->objectName();
         w = w->nextInFocusChain();
-    } while (w != t->Optionwpm[1] && chain.size() < 40);
+    } while (w != t.speedOption(1) && chain.size() < 40);
     EXPECT_EQ(chain, expected);
 }
 
@@ -171,17 +176,17 @@ TEST(DittleyFrm, MenuTreeAsDesigned) {
     QStringList bar;
     for (QAction* a : t->menuBar()->actions()) bar << a->text();
     EXPECT_EQ(bar, (QStringList{"&Quit", "&Settings", "&Help"}));
-    EXPECT_EQ(t->Exit_DittleyFrm->menu(), nullptr);
+    EXPECT_EQ(t.item("Exit_DittleyFrm")->menu(), nullptr);
     auto texts = [](QMenu* m) {
         QStringList l;
         for (QAction* a : m->actions()) l << a->text();
         return l;
     };
-    EXPECT_EQ(texts(t->Settings), (QStringList{"&Show Code", "&Show Letters"}));
-    EXPECT_EQ(texts(t->ShowCode), (QStringList{"Yes", "No"}));
-    EXPECT_EQ(texts(t->ShowLetters), (QStringList{"Yes", "No"}));
-    EXPECT_EQ(texts(t->Get_Help), (QStringList{"&Contents", "&About Dittley..."}));
-    for (QMenu* m : {t->Settings, t->ShowCode, t->ShowLetters, t->Get_Help})
+    EXPECT_EQ(texts(t.menu("Settings")), (QStringList{"&Show Code", "&Show Letters"}));
+    EXPECT_EQ(texts(t.menu("ShowCode")), (QStringList{"Yes", "No"}));
+    EXPECT_EQ(texts(t.menu("ShowLetters")), (QStringList{"Yes", "No"}));
+    EXPECT_EQ(texts(t.menu("Get_Help")), (QStringList{"&Contents", "&About Dittley..."}));
+    for (QMenu* m : {t.menu("Settings"), t.menu("ShowCode"), t.menu("ShowLetters"), t.menu("Get_Help")})
         for (QAction* a : m->actions()) {
             EXPECT_TRUE(a->shortcut().isEmpty());
             EXPECT_FALSE(a->isSeparator());
@@ -200,13 +205,21 @@ protected:
 
 TEST_F(AccessKeys, UniqueLettersPressTheirButtons) {
     const std::pair<Qt::Key, QAbstractButton*> keys[] = {
-        {Qt::Key_R, t->TestRcv}, {Qt::Key_E, t->TestSend}, {Qt::Key_C, t->Continue}, {Qt::Key_M, t->Playit},
-        {Qt::Key_V, t->ViewTextFile},  // before L: a load toggles the caption away from "&View File"
-        {Qt::Key_L, t->LoadTextFile}, {Qt::Key_F, t->PlayTextFile},
-        {Qt::Key_3, t->Option333Hz}, {Qt::Key_6, t->Option667Hz}, {Qt::Key_1, t->Option1000Hz},
-        {Qt::Key_0, t->Optionwpm[2]}, {Qt::Key_2, t->Optionwpm[4]}, {Qt::Key_P, t->PauseMessage}};
-    t->Continue->setEnabled(true);
-    t->PauseMessage->setEnabled(true);
+        {Qt::Key_R, t.button("TestRcv")},
+        {Qt::Key_E, t.button("TestSend")},
+        {Qt::Key_C, t.button("Continue")},
+        {Qt::Key_M, t.button("Playit")},
+        {Qt::Key_V, t.button("ViewTextFile")},  // before L: a load toggles the caption away from "&View File"
+        {Qt::Key_L, t.button("LoadTextFile")},
+        {Qt::Key_F, t.button("PlayTextFile")},
+        {Qt::Key_3, t.option("Option333Hz")},
+        {Qt::Key_6, t.option("Option667Hz")},
+        {Qt::Key_1, t.option("Option1000Hz")},
+        {Qt::Key_0, t.speedOption(2)},
+        {Qt::Key_2, t.speedOption(4)},
+        {Qt::Key_P, t.button("PauseMessage")}};
+    t.button("Continue")->setEnabled(true);
+    t.button("PauseMessage")->setEnabled(true);
     // Receive and Send ask a question: confirm it, or the modal dialog would wait for ever.
     fakes::GuessDialogAnswer confirm([](practice::GetGuessFrm& d) { d.OK->click(); });
     // Load File opens the file chooser: cancel it.
@@ -225,31 +238,31 @@ TEST_F(AccessKeys, UniqueLettersPressTheirButtons) {
 }
 
 TEST_F(AccessKeys, FiveIsSharedByTwoSpeedsAndOnlyMovesTheFocus) {
-    const int before = t->selectedSpeedOption();
+    const int before = t.options().selectedSpeedOption();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::AltModifier);
     QWidget* first = QApplication::focusWidget();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::AltModifier);
     QWidget* second = QApplication::focusWidget();
-    EXPECT_EQ(QSet<QWidget*>({first, second}), QSet<QWidget*>({t->Optionwpm[1], t->Optionwpm[3]}));
-    EXPECT_EQ(t->selectedSpeedOption(), before);
+    EXPECT_EQ(QSet<QWidget*>({first, second}), QSet<QWidget*>({t.speedOption(1), t.speedOption(3)}));
+    EXPECT_EQ(t.options().selectedSpeedOption(), before);
 }
 
 TEST_F(AccessKeys, AltSStopsARunningPlaybackAndOpensSettingsWhenIdle) {
-    t->Playit->setEnabled(false);  // as while the player runs
-    t->PauseMessage->setEnabled(true);
+    t.button("Playit")->setEnabled(false);  // as while the player runs
+    t.button("PauseMessage")->setEnabled(true);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
-    EXPECT_TRUE(t->Playit->isEnabled());  // at once: no animated click in between
-    EXPECT_FALSE(t->PauseMessage->isEnabled());
+    EXPECT_TRUE(t.button("Playit")->isEnabled());  // at once: no animated click in between
+    EXPECT_FALSE(t.button("PauseMessage")->isEnabled());
     EXPECT_EQ(t->menuBar()->activeAction(), nullptr);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
-    EXPECT_EQ(t->menuBar()->activeAction(), t->Settings->menuAction());
+    EXPECT_EQ(t->menuBar()->activeAction(), t.menu("Settings")->menuAction());
 }
 
 TEST_F(AccessKeys, AltHHidesAShownFileAndOtherwiseLeavesHToTheHelpMenu) {
-    t->ViewTextFile->setText("&Hide File");  // as while a file is shown
+    t.button("ViewTextFile")->setText("&Hide File");  // as while a file is shown
     int hides = 0;
-    QObject::connect(t->ViewTextFile, &QAbstractButton::clicked, [&] { ++hides; });
+    QObject::connect(t.button("ViewTextFile"), &QAbstractButton::clicked, [&] { ++hides; });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
     EXPECT_EQ(hides, 1);
     EXPECT_EQ(t->menuBar()->activeAction(), nullptr);
@@ -257,14 +270,14 @@ TEST_F(AccessKeys, AltHHidesAShownFileAndOtherwiseLeavesHToTheHelpMenu) {
 
 TEST(DittleyFrm, PrintedLinesStartAtTheTopLeftAndClearWhenThePlayerAsks) {
     TestWindow t;
-    t->printLine("E = .");
-    t->printLine(" ");
-    EXPECT_EQ(t->surface->lines(), (QStringList{"E = .", " "}));
-    EXPECT_EQ(t->printY(), 2 * t->lineHeight());
-    EXPECT_GT(t->lineHeight(), 10);
-    EXPECT_GE(t->outerHeight(), 431 + 1);
-    t->clearPrint();
-    EXPECT_EQ(t->printY(), 0);
+    t.port().printLine("E = .");
+    t.port().printLine(" ");
+    EXPECT_EQ(t.surface()->lines(), (QStringList{"E = .", " "}));
+    EXPECT_EQ(t.port().printY(), 2 * t.port().lineHeight());
+    EXPECT_GT(t.port().lineHeight(), 10);
+    EXPECT_GE(t.port().outerHeight(), 431 + 1);
+    t.port().clearPrint();
+    EXPECT_EQ(t.port().printY(), 0);
 }
 
 TEST(DittleyFrm, APrintedLineIsPaintedBeforeThePlayerGoesOn) {
@@ -280,15 +293,15 @@ TEST(DittleyFrm, APrintedLineIsPaintedBeforeThePlayerGoesOn) {
             return false;
         }
     } paints;
-    t->surface->installEventFilter(&paints);
-    t->clearPrint();
+    t.surface()->installEventFilter(&paints);
+    t.port().clearPrint();
     EXPECT_TRUE(paints.region.contains(QPoint(0, 0)));
     paints.region = {};
-    t->printLine("E = .");
-    t->printLine("T = -");
+    t.port().printLine("E = .");
+    t.port().printLine("T = -");
     EXPECT_TRUE(paints.region.contains(QPoint(1, 1)));
-    EXPECT_TRUE(paints.region.contains(QPoint(1, t->lineHeight() + 1)));
-    EXPECT_FALSE(paints.region.contains(QPoint(1, 2 * t->lineHeight() + 1)));
+    EXPECT_TRUE(paints.region.contains(QPoint(1, t.port().lineHeight() + 1)));
+    EXPECT_FALSE(paints.region.contains(QPoint(1, 2 * t.port().lineHeight() + 1)));
 }
 
 TEST(DittleyFrm, APartOfThePrintedPageRepaintedAloneLooksAsInTheWholePage) {

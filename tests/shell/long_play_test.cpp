@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include "support/fake_keying_window.h"
 #include "support/chooser_answer.h"
 #include "shell/print_surface.h"
+#include "support/temp_files.h"
 #include "support/test_window.h"
 
 namespace {
@@ -32,19 +31,15 @@ long residentKb() {
 // character to its last through the real window, paused and continued every minute. Everything
 // it plays is heard, the window's printing stays within the window, and memory stays flat.
 TEST(LongPlay, AFullFileAtTwentyWpmWithAPauseEveryMinutePlaysToTheEndInFlatMemory) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("long.txt"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        for (int k = 0; k < 700; ++k) f.write("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789\n");
-    }
+    const fakes::TempFiles files;
+    const QString path =
+        files.write(QStringLiteral("long.txt"), QByteArray("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789\n").repeated(700));
     fakes::TestWindow t;
     fakes::TypedPath answer(path);
-    t->LoadTextFile->click();
-    const std::u32string text = t->shared().FileText;
+    t.button("LoadTextFile")->click();
+    const std::u32string text = t.shared().FileText;
     ASSERT_GT(text.size(), 31900u);
-    t->Optionwpm[4]->click();  // 20 wpm
+    t.speedOption(4)->click();  // 20 wpm
 
     // What the player alone sounds for this text: the count of notes to hear.
     fakes::FakeKeyingWindow alone;
@@ -62,20 +57,20 @@ TEST(LongPlay, AFullFileAtTwentyWpmWithAPauseEveryMinutePlaysToTheEndInFlatMemor
     QObject::connect(&every, &QTimer::timeout, [&] {
         notes += t.voice->notes.size();
         t.voice->notes.clear();  // the fake's own record, not the program's memory
-        mostLines = std::max(mostLines, static_cast<std::size_t>(t->surface->lines().size()));
-        if (t->Continue->isEnabled()) {
-            if (++pausedTurns == 3) t->Continue->click();
-        } else if (t->PauseMessage->isEnabled() && t.clock.t >= nextPause) {
+        mostLines = std::max(mostLines, static_cast<std::size_t>(t.surface()->lines().size()));
+        if (t.button("Continue")->isEnabled()) {
+            if (++pausedTurns == 3) t.button("Continue")->click();
+        } else if (t.button("PauseMessage")->isEnabled() && t.clock.t >= nextPause) {
             if (rssAfterFirstMinute == 0) rssAfterFirstMinute = residentKb();
             rssMost = std::max(rssMost, residentKb());
             nextPause += kMinute;
             pausedTurns = 0;
             ++pauses;
-            t->PauseMessage->click();
+            t.button("PauseMessage")->click();
         }
     });
     every.start(0);
-    t->PlayTextFile->click();
+    t.button("PlayTextFile")->click();
     every.stop();
     notes += t.voice->notes.size();
 
@@ -85,8 +80,8 @@ TEST(LongPlay, AFullFileAtTwentyWpmWithAPauseEveryMinutePlaysToTheEndInFlatMemor
     EXPECT_EQ(notes, expectedNotes);
     EXPECT_GT(hours, 1.0);
     EXPECT_GE(pauses, static_cast<int>(hours * 60) - 2);  // the clock stands still while paused
-    EXPECT_EQ(t->FileStatus->text(), practice::kFinishedPlayingTextFile);
-    EXPECT_LT(mostLines * t->lineHeight(), static_cast<std::size_t>(t->outerHeight()));
+    EXPECT_EQ(t.label("FileStatus")->text(), practice::kFinishedPlayingTextFile);
+    EXPECT_LT(mostLines * t.port().lineHeight(), static_cast<std::size_t>(t.port().outerHeight()));
 #ifndef __SANITIZE_ADDRESS__  // AddressSanitizer holds freed memory back on purpose
     EXPECT_LT(rssMost - rssAfterFirstMinute, 8 * 1024) << "resident size grew while playing";
 #endif

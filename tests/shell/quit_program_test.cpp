@@ -17,7 +17,7 @@ using fakes::TestWindow;
 
 TEST(QuitProgram, ClosesTheVoiceSavesAndEndsOnceWhicheverComesFirst) {
     TestWindow t;
-    t->Exit_DittleyFrm->trigger();
+    t.item("Exit_DittleyFrm")->trigger();
     t->close();  // the window's own close after Quit: the sequence does not run again
     EXPECT_EQ(t.voice->closes, 1);
     EXPECT_EQ(t.ends, 1);
@@ -25,7 +25,7 @@ TEST(QuitProgram, ClosesTheVoiceSavesAndEndsOnceWhicheverComesFirst) {
 
     TestWindow closed;
     closed->close();
-    closed->Exit_DittleyFrm->trigger();
+    closed.item("Exit_DittleyFrm")->trigger();
     EXPECT_EQ(closed.voice->closes, 1);
     EXPECT_EQ(closed.ends, 1);
     EXPECT_EQ(closed.settings.writes.size(), 4);
@@ -44,28 +44,28 @@ void quitDuring(Moment moment, bool byClose) {
     platform.letters = &letters;
     auto* w = new shell::DittleyFrm(std::move(platform));
     w->Form_Load();
-    w->Optionwpm[2]->click();  // 10 wpm
-    w->Option333Hz->click();
-    w->ShowCodeOff->trigger();
-    w->TxtMessage->setPlainText(QStringLiteral("PARIS PARIS PARIS"));
-    w->shared().FileText = U"EEE";  // as after a load, so Play File plays
-    w->shared().FileLoaded = 1;
+    fakes::control<QRadioButton>(*w, "Optionwpm(2)")->click();  // 10 wpm
+    fakes::control<QRadioButton>(*w, "Option333Hz")->click();
+    fakes::control<QAction>(*w, "ShowCodeOff")->trigger();
+    fakes::control<QPlainTextEdit>(*w, "TxtMessage")->setPlainText(QStringLiteral("PARIS PARIS PARIS"));
+    static_cast<practice::MainWindowPort&>(*w).shared().FileText = U"EEE";  // as after a load, so Play File plays
+    static_cast<practice::MainWindowPort&>(*w).shared().FileLoaded = 1;
     auto quit = [w, byClose] {
         if (byClose) w->close();
-        else w->Exit_DittleyFrm->trigger();
+        else fakes::control<QAction>(*w, "Exit_DittleyFrm")->trigger();
     };
     QTimer::singleShot(0, [=] {
         if (moment == Moment::Paused) {
-            w->PauseMessage->click();
+            fakes::control<QPushButton>(*w, "PauseMessage")->click();
             QTimer::singleShot(0, quit);
         } else if (moment == Moment::Nested) {
             QTimer::singleShot(0, quit);
-            w->PlayTextFile->click();  // a second playback nested in the first
+            fakes::control<QPushButton>(*w, "PlayTextFile")->click();  // a second playback nested in the first
         } else {
             quit();
         }
     });
-    w->Playit->click();
+    fakes::control<QPushButton>(*w, "Playit")->click();
     std::exit(3);  // only reached if the quit did not end the program
 }
 

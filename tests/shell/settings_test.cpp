@@ -42,14 +42,14 @@ struct MessageBoxCatcher {
 
 TEST(Settings, AnEmptyStoreStartsAtFifteenWpmSixSixSevenHertzBothDisplaysOnAndWritesNothing) {
     Loaded t({});
-    EXPECT_TRUE(t->Optionwpm[3]->isChecked());
-    EXPECT_EQ(t->shared().timing, engine::Timing::fromDotLength(19));
-    EXPECT_TRUE(t->Option667Hz->isChecked());
-    EXPECT_EQ(t->shared().ToneFrequency, 667);
-    EXPECT_TRUE(t->ShowCodeOn->isChecked() && !t->ShowCodeOff->isChecked());
-    EXPECT_TRUE(t->ShowLettersOn->isChecked() && !t->ShowLettersOff->isChecked());
+    EXPECT_TRUE(t.speedOption(3)->isChecked());
+    EXPECT_EQ(t.shared().timing, engine::Timing::fromDotLength(19));
+    EXPECT_TRUE(t.option("Option667Hz")->isChecked());
+    EXPECT_EQ(t.shared().ToneFrequency, 667);
+    EXPECT_TRUE(t.item("ShowCodeOn")->isChecked() && !t.item("ShowCodeOff")->isChecked());
+    EXPECT_TRUE(t.item("ShowLettersOn")->isChecked() && !t.item("ShowLettersOff")->isChecked());
     EXPECT_TRUE(t.settings.writes.isEmpty());
-    EXPECT_FALSE(t->shared().LoadingSettings);
+    EXPECT_FALSE(t.shared().LoadingSettings);
 }
 
 TEST(Settings, StoredValuesSelectTheMatchingControls) {
@@ -63,12 +63,12 @@ TEST(Settings, StoredValuesSelectTheMatchingControls) {
     };
     for (const auto& c : cases) {
         Loaded t({{"Speed/1", c.speed}, {"Frequency/1", c.hertz}, {"Code/1", c.code}, {"Letters/1", c.letters}});
-        EXPECT_EQ(t->selectedSpeedOption(), c.option) << c.speed;
-        EXPECT_EQ(t->shared().timing.DotLength, engine::kDotLengthOfOption[c.option]) << c.speed;
-        EXPECT_EQ(t->shared().ToneFrequency, c.tone) << c.hertz;
-        EXPECT_EQ(t->ShowCodeOn->isChecked(), c.codeOn) << c.code;
-        EXPECT_EQ(t->ShowCodeOff->isChecked(), !c.codeOn) << c.code;
-        EXPECT_EQ(t->ShowLettersOn->isChecked(), c.lettersOn) << c.letters;
+        EXPECT_EQ(t.options().selectedSpeedOption(), c.option) << c.speed;
+        EXPECT_EQ(t.shared().timing.DotLength, engine::kDotLengthOfOption[c.option]) << c.speed;
+        EXPECT_EQ(t.shared().ToneFrequency, c.tone) << c.hertz;
+        EXPECT_EQ(t.item("ShowCodeOn")->isChecked(), c.codeOn) << c.code;
+        EXPECT_EQ(t.item("ShowCodeOff")->isChecked(), !c.codeOn) << c.code;
+        EXPECT_EQ(t.item("ShowLettersOn")->isChecked(), c.lettersOn) << c.letters;
         EXPECT_TRUE(t.settings.writes.isEmpty()) << "nothing is written while loading";
         for (const QString& app : t.settings.reads) EXPECT_EQ(app, "Dittley");
     }
@@ -76,14 +76,14 @@ TEST(Settings, StoredValuesSelectTheMatchingControls) {
 
 TEST(Settings, AnUnknownSpeedSelectsNothingAndEverySaveComplainsButWritesTheRest) {
     Loaded t({{"Speed/1", "25"}, {"Frequency/1", "garbage"}});
-    EXPECT_EQ(t->selectedSpeedOption(), 0);
-    EXPECT_EQ(t->shared().timing, engine::kLoadTiming);  // the player keeps option 1's timing
-    EXPECT_TRUE(t->Option1000Hz->isChecked());            // the design-time selection stays
-    EXPECT_EQ(t->shared().ToneFrequency, 1000);
+    EXPECT_EQ(t.options().selectedSpeedOption(), 0);
+    EXPECT_EQ(t.shared().timing, engine::kLoadTiming);  // the player keeps option 1's timing
+    EXPECT_TRUE(t.option("Option1000Hz")->isChecked());            // the design-time selection stays
+    EXPECT_EQ(t.shared().ToneFrequency, 1000);
 
     MessageBoxCatcher boxes;
     boxes.arm();
-    t->ShowCodeOff->trigger();
+    t.item("ShowCodeOff")->trigger();
     EXPECT_EQ(boxes.texts, QStringList{"Developer message:  Bad optionwpm."});
     EXPECT_EQ(boxes.titles, QStringList{"Dittley"});
     EXPECT_EQ(t.settings.writes, (QStringList{"Frequency=1000", "Code=OFF", "Letters=ON"}));
@@ -92,22 +92,22 @@ TEST(Settings, AnUnknownSpeedSelectsNothingAndEverySaveComplainsButWritesTheRest
 
 TEST(Settings, EveryChoiceWritesAllFourSectionsInOrder) {
     Loaded t({});
-    t->Optionwpm[2]->click();
-    EXPECT_EQ(t->shared().timing, (engine::Timing{33, 99, 99, 198, 396, 297, 693}));
+    t.speedOption(2)->click();
+    EXPECT_EQ(t.shared().timing, (engine::Timing{33, 99, 99, 198, 396, 297, 693}));
     EXPECT_EQ(t.settings.writes, (QStringList{"Speed=33", "Frequency=667", "Code=ON", "Letters=ON"}));
 
     t.settings.writes.clear();
-    t->ShowCodeOff->trigger();
+    t.item("ShowCodeOff")->trigger();
     EXPECT_EQ(t.settings.writes, (QStringList{"Speed=33", "Frequency=667", "Code=OFF", "Letters=ON"}));
-    EXPECT_TRUE(t->ShowCodeOff->isChecked() && !t->ShowCodeOn->isChecked());
+    EXPECT_TRUE(t.item("ShowCodeOff")->isChecked() && !t.item("ShowCodeOn")->isChecked());
 
     t.settings.writes.clear();
-    t->Option333Hz->click();
-    t->ShowLettersOff->trigger();
-    t->ShowLettersOn->trigger();  // choosing the checked item again keeps it checked
+    t.option("Option333Hz")->click();
+    t.item("ShowLettersOff")->trigger();
+    t.item("ShowLettersOn")->trigger();  // choosing the checked item again keeps it checked
     EXPECT_EQ(t.settings.writes.mid(8), (QStringList{"Speed=33", "Frequency=333", "Code=OFF", "Letters=ON"}));
-    EXPECT_TRUE(t->ShowLettersOn->isChecked() && !t->ShowLettersOff->isChecked());
-    EXPECT_EQ(t->shared().ToneFrequency, 333);
+    EXPECT_TRUE(t.item("ShowLettersOn")->isChecked() && !t.item("ShowLettersOff")->isChecked());
+    EXPECT_EQ(t.shared().ToneFrequency, 333);
 }
 
 TEST(Settings, TheIniFileHoldsPlainTextUnderTheApplicationsFolder) {

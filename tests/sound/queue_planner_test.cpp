@@ -16,13 +16,10 @@ constexpr double kRate = 48000.0;
 constexpr double kHalfRamp = 120.0;
 
 QueuePlanner planner() {
-    QueuePlanner::Settings s;
-    s.sampleRate = kRate;
-    s.halfRampSamples = kHalfRamp;
-    s.holdSamples = 5.0 * kRate;
-    s.earlySeconds = 0.025;
-    s.atItsMomentSeconds = 0.002;
-    return QueuePlanner(s);
+    return QueuePlanner({.halfRampSamples = kHalfRamp,
+                         .holdSamples = 5.0 * kRate,
+                         .earlySeconds = 0.025,
+                         .atItsMomentSeconds = 0.002});
 }
 
 double ms(double m) { return m * kRate / 1000.0; }

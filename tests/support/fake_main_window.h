@@ -46,6 +46,8 @@ public:
     std::deque<QString> chosenFiles;
     QStringList chooserCaptions;
     QStringList fileErrors;
+    QStringList shownNotes;
+    QStringList announced;
 
     QString evalCaption() const override { return eval; }
     void setEvalCaption(const QString& c) override { eval = c; }
@@ -64,6 +66,7 @@ public:
         cont = false;
         pause = false;
     }
+    void announce(const QString& m) override { announced << m; }
     QString messageText() const override { return message; }
     QString filePath() const override { return path; }
     void setFilePath(const QString& c) override { path = c; }
@@ -86,6 +89,7 @@ public:
         return f;
     }
     void reportFileError(const QString& message) override { fileErrors << message; }
+    void showNote(const QString& message) override { shownNotes << message; }
     practice::LetterSource& letterSource() override { return letters_; }
 
     // The message box as the user edits it: its change handler copies it into PlayText.

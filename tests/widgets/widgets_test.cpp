@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QWidget>
 
+#include "support/qt_printers.h"
 #include "widgets/centring.h"
 #include "widgets/colours.h"
 #include "widgets/fonts.h"
@@ -87,6 +88,31 @@ TEST(CentreOnceFramed, CentresAgainOnceWhenTheFrameShowsUnlessTheWindowWasMovedA
     widgets::CentreOnceFramed centring;
     centring.moveTo(w, QPoint(100, 80));
     EXPECT_FALSE(centring.due(w, activate));
+}
+
+// A 560 x 480 window framed by 2 px with a 24 px title bar (564 x 506 outside), centred on its
+// owner: moved in from the edges it would cross, made smaller only where the screen is smaller.
+TEST(PlaceWithin, KeepsTheFramedWindowWhollyOnTheAvailableScreen) {
+    const QSize size(560, 480);
+    const QMargins frame(2, 24, 2, 2);
+    struct Case { const char* what; QRect available; QPoint centre; QMargins frame; QRect placed; };
+    const Case cases[] = {
+        {"room all round", {0, 0, 1280, 1024}, {640, 512}, frame, {360, 283, 560, 480}},
+        {"owner low on a 1280 x 1024 screen", {0, 0, 1280, 1024}, {640, 799}, frame, {360, 542, 560, 480}},
+        {"1366 x 768 laptop under a 27 px panel, owner low", {0, 27, 1366, 741}, {683, 700}, frame, {403, 286, 560, 480}},
+        {"owner high under that panel", {0, 27, 1366, 741}, {683, 100}, frame, {403, 51, 560, 480}},
+        {"1024 x 600 netbook over a 24 px panel", {0, 0, 1024, 576}, {512, 300}, frame, {232, 71, 560, 480}},
+        {"640 x 400: made lower to fit", {0, 0, 640, 400}, {320, 200}, frame, {40, 24, 560, 374}},
+        {"480 x 400: made smaller both ways", {0, 0, 480, 400}, {240, 200}, frame, {2, 24, 476, 374}},
+        {"second screen, owner across the edge", {1920, 0, 1280, 1024}, {1900, 100}, frame, {1922, 24, 560, 480}},
+        {"owner past the right and bottom edges", {0, 0, 1280, 1024}, {1400, 1100}, frame, {718, 542, 560, 480}},
+        {"no frame known", {0, 0, 800, 600}, {700, 500}, QMargins(), {240, 120, 560, 480}},
+    };
+    for (const Case& c : cases) {
+        const QRect placed = widgets::placeWithin(c.available, size, c.frame, c.centre);
+        EXPECT_EQ(placed, c.placed) << c.what;
+        EXPECT_TRUE(c.available.contains(placed.marginsAdded(c.frame))) << c.what;
+    }
 }
 
 }  // namespace

@@ -4,16 +4,19 @@
 #include <QAccessibleWidget>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTimer>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 #include <algorithm>
+
+#include "widgets/accessible_factory.h"
+#include "widgets/read_only_text.h"
 
 namespace shell {
 
 namespace {
 
-class AccessibleHelp final : public QAccessibleWidget, public QAccessibleTextInterface {
+class AccessibleHelp final : public QAccessibleWidget, public widgets::ReadOnlyText {
 public:
     explicit AccessibleHelp(HelpBrowser* browser) : QAccessibleWidget(browser, QAccessible::EditableText) {}
 
@@ -34,6 +37,7 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    // Unlike most read-only texts, the page has a caret and a selection, which the reader follows.
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
         const QTextCursor c = browser()->textCursor();
         if (selectionIndex == 0 && c.hasSelection()) {
@@ -57,12 +61,7 @@ public:
     }
     int cursorPosition() const override { return browser()->textCursor().position(); }
     void setCursorPosition(int position) override { browser()->setTextCursor(cursorAt(position)); }
-    QString text(int startOffset, int endOffset) const override {
-        const QString t = all();
-        startOffset = std::clamp(startOffset, 0, static_cast<int>(t.size()));
-        endOffset = endOffset < 0 ? static_cast<int>(t.size()) : std::clamp(endOffset, startOffset, static_cast<int>(t.size()));
-        return t.mid(startOffset, endOffset - startOffset);
-    }
+    using widgets::ReadOnlyText::text;
     // Lines are the lines as laid out on the page, as a sighted reader sees them.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset, int* endOffset) const override {
         if (boundary == QAccessible::CharBoundary || boundary == QAccessible::NoBoundary)
@@ -98,7 +97,6 @@ public:
         }
         return textAtOffset(std::max(end, offset + 1), boundary, startOffset, endOffset);
     }
-    int characterCount() const override { return static_cast<int>(all().size()); }
     QRect characterRect(int offset) const override {
         QRect r = browser()->cursorRect(cursorAt(offset));
         QTextCursor next = cursorAt(offset + 1);
@@ -113,16 +111,11 @@ public:
         browser()->setTextCursor(cursorAt(startIndex));
         browser()->ensureCursorVisible();
     }
-    // One run without attributes over the whole text: a reader splits what it says by runs.
-    QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return {};
-    }
 
 private:
     HelpBrowser* browser() const { return static_cast<HelpBrowser*>(widget()); }
     QString all() const { return browser()->document()->toPlainText(); }
+    QString readOnlyText() const override { return all(); }
     int clamp(int offset) const { return std::clamp(offset, 0, std::max(0, browser()->document()->characterCount() - 1)); }
     QTextCursor cursorAt(int offset) const {
         QTextCursor c(browser()->document());
@@ -131,44 +124,40 @@ private:
     }
 };
 
-QAccessibleInterface* helpFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("shell::HelpBrowser") && object != nullptr && object->isWidgetType())
-        return new AccessibleHelp(static_cast<HelpBrowser*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
 HelpBrowser::HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
-    static const bool installed = [] {
-        QAccessible::installFactory(helpFactory);
-        return true;
-    }();
-    (void)installed;
+    widgets::registerAccessible<HelpBrowser, AccessibleHelp>();
     // The arrow keys move a caret through the lines, which a screen reader follows; it is not
     // drawn, and the page scrolls with it as it scrolled before.
     setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByKeyboard);
     setCursorWidth(0);
-    // A link within the page moves the caret to where it leads, so that reading goes on there;
-    // the page stays scrolled as the link put it.
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        if (url.fragment().isEmpty()) return;
-        QTimer::singleShot(0, this, [this, name = url.fragment()] { moveCaretToAnchor(name); });
-    });
 }
 
-void HelpBrowser::moveCaretToAnchor(const QString& name) {
+// Qt's own way to a link within the page looks the anchor up by its caret rectangle, and a caret
+// of no width has an empty one, which it takes for a missing anchor: the page went to its top.
+// A link within the page scrolls its target to the top of the view here, and moves the caret
+// there, so that reading goes on where the eye goes. Qt still keeps the history of the visit.
+void HelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type) {
+    const int scrolled = verticalScrollBar()->value();
+    QTextBrowser::doSetSource(name, type);
+    const bool withinThePage = name.hasFragment() && name.adjusted(QUrl::RemoveFragment).isEmpty();
+    if (withinThePage && !moveCaretToAnchor(name.fragment())) verticalScrollBar()->setValue(scrolled);
+}
+
+bool HelpBrowser::moveCaretToAnchor(const QString& name) {
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (!it.fragment().charFormat().anchorNames().contains(name)) continue;
-            const int scrolled = verticalScrollBar()->value();
             QTextCursor c(document());
             c.setPosition(it.fragment().position());
             setTextCursor(c);
-            verticalScrollBar()->setValue(scrolled);
-            return;
+            // The caret's line at the top of the view, or as near as the end of the page allows.
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + cursorRect(c).top());
+            return true;
         }
     }
+    return false;
 }
 
 // Tab selects the next link, and Enter follows it. A screen reader says a selection as it

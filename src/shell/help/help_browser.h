@@ -14,9 +14,11 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 
 private:
-    void moveCaretToAnchor(const QString& name);
+    // Puts the caret on the named anchor and scrolls it into view; false when there is none.
+    bool moveCaretToAnchor(const QString& name);
 };
 
 }  // namespace shell
