@@ -13,10 +13,10 @@
 #include <QScreen>
 
 #include "widgets/colours.h"
-#include "platform/window_frame.h"
 #include "widgets/fonts.h"
 #include "widgets/own_title_bar.h"
 #include "widgets/twips.h"
+#include "widgets/window_arithmetic.h"
 
 namespace filechooser {
 
@@ -106,10 +106,8 @@ GetFileFrm::GetFileFrm(QWidget* parent, WarningBeep* beep)
     connect(Command1, &QPushButton::clicked, &m_logic, &ChooserLogic::Command1_Click);
     connect(Command2, &QPushButton::clicked, &m_logic, &ChooserLogic::Command2_Click);
 
-    platform::keepNormalState(*this);
-    // Where the toolkit draws the frame, it would offer minimise and maximise; the chooser has a
-    // close box only.
-    if (parent != nullptr && platform::toolkitDrawsFrame(*parent)) widgets::giveOwnTitleBar(*this, true);
+    // A close box, and nothing else.
+    widgets::offerNeitherMinimiseNorMaximise(*this, true);
     Form_Load();
     m_making.reset();
 }
@@ -128,15 +126,14 @@ bool GetFileFrm::event(QEvent* event) {
 }
 
 void GetFileFrm::centre() {
-    // The exact half of the free space, placed on whole pixels.
+    using widgets::centredStart;
+    using widgets::Halving;
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->geometry();
     const QSize outer = frameGeometry().size();
-    const double left = (widgets::toTwips(area.width()) - widgets::toTwips(outer.width())) / 2.0;
-    const double top = (widgets::toTwips(area.height()) - widgets::toTwips(outer.height())) / 2.0;
-    m_centring.moveTo(*this, QPoint(area.x() + qRound(left / widgets::kTwipsPerPixel),
-                                    area.y() + qRound(top / widgets::kTwipsPerPixel)));
+    m_centring.moveTo(*this, QPoint(centredStart(area.x(), area.width(), outer.width(), Halving::Exact),
+                                    centredStart(area.y(), area.height(), outer.height(), Halving::Exact)));
 }
 
 void GetFileFrm::showEvent(QShowEvent* event) {

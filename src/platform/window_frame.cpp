@@ -3,12 +3,15 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,6 +63,37 @@ private:
     QWidget& m_window;
 };
 
+class BlockedWindowKeeper final : public QObject {
+public:
+    explicit BlockedWindowKeeper(QWidget& window) : QObject(&window), m_window(window) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::Show && m_window.windowHandle() != m_handle) {
+            m_handle = m_window.windowHandle();
+            if (m_handle) connect(m_handle, &QWindow::windowStateChanged, this, &BlockedWindowKeeper::stateChanged);
+        }
+        return false;
+    }
+
+private:
+    void stateChanged(Qt::WindowState state) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (state != Qt::WindowMinimized || modal == nullptr || modal == &m_window || !modal->isVisible()) return;
+        QTimer::singleShot(0, this, [this] {
+            // The toolkit holds the window minimised now; shown afresh so, it would come back wrong.
+            m_handle->setWindowStates(Qt::WindowNoState);
+            showAfresh(m_window);
+            if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != &m_window)
+                bringBack(*modal);
+        });
+    }
+
+    QWidget& m_window;
+    QPointer<QWindow> m_handle;
+};
+
 // The X server's connection, where the program runs on X11.
 xcb_connection_t* x11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -75,6 +109,9 @@ xcb_atom_t atomNamed(xcb_connection_t* c, const char* name, bool onlyIfExists) {
     std::free(reply);
     return atom;
 }
+
+// How long a compositor may take to hand a window the keyboard it was asked to give it.
+constexpr std::chrono::milliseconds kActivationGrace{300};
 
 }  // namespace
 
@@ -101,6 +138,27 @@ void onClickOrFocus(QObject& owner, std::function<void()> then) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) new ClickOrFocusWatch(owner, std::move(then));
 }
 
+void takeBackKeyboard(QWidget& window) {
+    xcb_connection_t* c = x11Connection();
+    QWindow* handle = window.windowHandle();
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (!c || handle == nullptr || !window.isVisible() || (focus != nullptr && focus->isVisible()) ||
+        QApplication::activeModalWidget() != nullptr)
+        return;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (!reply) return;
+    const auto own = static_cast<xcb_window_t>(window.winId());
+    const bool ours = reply->focus == own;
+    std::free(reply);
+    if (!ours) return;
+    // The toolkit takes keys to the window it last saw the focus come to: it is to see it come
+    // to this one, so the focus goes to the root window and straight back.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, screen->root, XCB_CURRENT_TIME);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, own, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
 bool outOfSight(const QWidget& window) {
     if (window.isMinimized()) return true;
     // An X11 window manager's iconic state reaches Qt late or not at all: read it.
@@ -118,7 +176,27 @@ bool outOfSight(const QWidget& window) {
     return iconic;
 }
 
+void showAfresh(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    if (!onWayland() || handle == nullptr || handle->handle() == nullptr || !window.isVisible()) return;
+    handle->handle()->setVisible(false);
+    handle->handle()->setVisible(true);
+    // A new surface shows nothing until the window is painted anew.
+    window.update();
+}
+
 void bringBack(QWidget& window) {
+    if (onWayland()) {
+        // A compositor tells its clients nothing of minimising, may honour a later activation of
+        // another window of the program instead, or none at all. If the window has not got the
+        // keyboard in a moment while the program still has it, it is shown afresh.
+        window.activateWindow();
+        QTimer::singleShot(kActivationGrace, &window, [&window] {
+            if (window.isVisible() && !window.isActiveWindow() && QGuiApplication::focusWindow() != nullptr)
+                showAfresh(window);
+        });
+        return;
+    }
     if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.raise();
     window.activateWindow();
@@ -140,6 +218,10 @@ void bringBack(QWidget& window) {
 }
 
 void keepNormalState(QWidget& window) { new NormalStateKeeper(window); }
+
+void keepInSightWhileBlocked(QWidget& window) {
+    if (onWayland()) new BlockedWindowKeeper(window);
+}
 
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 

@@ -93,8 +93,11 @@ contents)
   for needed in libpulse0 libportaudio2 libqt6widgets6; do
     grep -qE "(^|[ ,|])$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
   done
+  # The toolkit's platform interface ties the program to the Qt release it was built with.
+  qt_abi=$(dpkg-query -W -f='${Provides}' libqt6core6 | grep -o 'qt6-base-abi (= [^)]*)')
+  grep -qF "$qt_abi" <<<"$depends" || fail "Depends lacks $qt_abi"
   tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | grep -v '^$' | while read -r p; do
-    [[ $p == lib* ]] || echo "$p"
+    [[ $p == lib* || $p == qt6-base-abi ]] || echo "$p"
   done >"$work/not-libraries"
   [ ! -s "$work/not-libraries" ] || fail "Depends names more than libraries: $(tr '\n' ' ' <"$work/not-libraries")"
   grep -qE 'pipewire-pulse|pulseaudio' <<<"$recommends" || fail "Recommends names no sound server"
