@@ -2,29 +2,50 @@
 # Installs the Debian packages Dittley needs, by purpose:
 #   --run      building and running the program (compilers, Qt, PortAudio and libpulse, fonts);
 #              never a sound server, X server or test tool, so a desktop's sound set-up stays as it is
-#   --package  in addition, what scripts/package.sh needs to make the .deb
+#   --source   what making the source package needs (scripts/package.sh --source)
+#   --package  in addition, what building the Debian package needs (scripts/package.sh)
 #   --test     in addition, the test frameworks, private servers and tools the tests start
 # Without options: all of them.
+# What building needs is read from debian/control's Build-Depends, the one list of it: entries
+# marked <!nocheck> are what the build's own tests need, debhelper-compat names debhelper.
 set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_depends() {  # prints each Build-Depends entry as "<package> <profile or nothing>"
+  awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, ""); print; next }
+       on && /^[ \t]/ { print; next }
+       { on = 0 }' debian/control |
+    tr ',' '\n' | sed -E 's/\([^)]*\)//g; s/\[[^]]*\]//g; s/[[:space:]]+/ /g; s/^ //; s/ $//' | grep -v '^$'
+}
+build_packages=() check_packages=()
+while read -r name profile; do
+  case "$name $profile" in
+    "debhelper-compat "*) ;;  # the package debhelper, which only --package wants
+    *"<!nocheck>"*) check_packages+=("$name") ;;
+    *) build_packages+=("$name") ;;
+  esac
+done < <(build_depends)
+[ ${#build_packages[@]} -gt 0 ] || { echo "$0: no Build-Depends read from debian/control" >&2; exit 1; }
+
 run_packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
-  libxcb1-dev
-  portaudio19-dev libpulse-dev libasound2-dev libjack-jackd2-dev
-  fonts-liberation
+  build-essential ninja-build "${build_packages[@]}"
+  qt6-qpa-plugins fonts-liberation
+)
+source_packages=(
+  dpkg-dev git xz-utils
 )
 package_packages=(
-  dpkg-dev file
+  debhelper "${source_packages[@]}" "${build_packages[@]}" "${check_packages[@]}"
 )
 test_packages=(
-  libgtest-dev
+  "${check_packages[@]}"
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse libasound2-plugins
   pipewire pipewire-bin pipewire-pulse wireplumber
-  xvfb xdotool x11-utils imagemagick openbox
-  weston qt6-wayland
+  xvfb xauth xdotool x11-utils imagemagick openbox strace
+  weston qt6-wayland mutter kwin-wayland kwin-style-breeze xwayland
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
   orca speech-dispatcher
-  lintian appstream desktop-file-utils librsvg2-bin dpkg-dev fakeroot file
+  lintian autopkgtest appstream desktop-file-utils librsvg2-bin file diffoscope-minimal
   clang libclang-rt-dev
 )
 
@@ -33,9 +54,10 @@ packages=()
 for purpose in "$@"; do
   case "$purpose" in
     --run) packages+=("${run_packages[@]}") ;;
+    --source) packages+=("${source_packages[@]}") ;;
     --package) packages+=("${package_packages[@]}") ;;
     --test) packages+=("${test_packages[@]}") ;;
-    *) echo "usage: $0 [--run] [--package] [--test]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--run] [--source] [--package] [--test]" >&2; exit 2 ;;
   esac
 done
 

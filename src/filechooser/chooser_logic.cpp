@@ -5,7 +5,7 @@
 namespace filechooser {
 
 ChooserLogic::Action::Action(ChooserLogic& logic) : m_logic(logic) {
-    if (m_logic.m_depth++ == 0) m_logic.m_warned = false;
+    if (m_logic.m_depth++ == 0 || m_entry.beginsAction()) m_logic.m_warned = false;
 }
 
 ChooserLogic::Action::~Action() { --m_logic.m_depth; }
@@ -24,7 +24,7 @@ ChooserLogic::ChooserLogic(ChooserControls controls, ChooserForm& form, WarningB
 }
 
 void ChooserLogic::warn() {
-    if (m_quiet || (m_depth > 0 && m_warned)) return;
+    if (!live() || m_quiet || (m_depth > 0 && m_warned)) return;
     m_warned = true;
     m_beep.beep();
 }
@@ -34,9 +34,12 @@ void ChooserLogic::Form_Activate() {
     m_c.File1.setListIndex(-1);
     if (m_c.FileTypes.listCount() == 0) m_c.FileTypes.addItem(QString::fromLatin1(kAllFilesEntry));
     m_c.FileTypes.setListIndex(0);
+    if (!live()) return;
     if (!m_c.File1.setPattern(SelectedPattern())) warn();
+    if (!live()) return;
     m_c.Text1.setText(m_c.File1.pattern());
     if (!m_c.Dir1.setPath(m_c.File1.path())) warn();
+    if (!live()) return;
     ShowDirLabel();
     PickKind = kFolderClickedOrMoved;
     m_c.FullPath.setText(QString());
@@ -59,7 +62,9 @@ void ChooserLogic::Dir1_Change() {
     ShowDirLabel();
     // The file list follows the folder and keeps its pattern.
     if (!m_c.File1.setPath(m_c.Dir1.path())) warn();
+    if (!live()) return;
     if (!m_c.File1.setPattern(SelectedPattern())) warn();
+    if (!live()) return;
     m_c.Drive1.setDrive(m_c.Dir1.path());
     m_c.Text1.setText(m_c.File1.pattern());
     PickKind = kFolderClickedOrMoved;
@@ -69,6 +74,7 @@ void ChooserLogic::Drive1_Change() {
     if (m_revertingDrive) return;
     Action action(*this);
     if (!m_c.Dir1.openDrive(m_c.Drive1.drive())) {
+        if (!live()) return;
         // A volume without a medium, or one that went away: stay where the lists are.
         warn();
         m_revertingDrive = true;
@@ -76,6 +82,7 @@ void ChooserLogic::Drive1_Change() {
         m_revertingDrive = false;
         return;
     }
+    if (!live()) return;
     m_c.Text1.setText(m_c.File1.pattern());
     PickKind = kFolderClickedOrMoved;
 }
@@ -83,6 +90,7 @@ void ChooserLogic::Drive1_Change() {
 void ChooserLogic::FileTypes_Click() {
     Action action(*this);
     if (!m_c.File1.setPattern(SelectedPattern())) warn();
+    if (!live()) return;
     m_c.Text1.setText(m_c.File1.pattern());
 }
 
@@ -94,6 +102,7 @@ void ChooserLogic::Command1_Click() {
         // A listed name comes back through File1_Click and File1_DblClick, which run this
         // action again, nested, and set the result.
         if (!m_c.File1.setFileName(m_c.Text1.text())) warn();
+        if (!live()) break;
         if (!m_c.FullPath.text().isEmpty()) {
             m_quiet = true;
             CloseFileDialog();
@@ -102,6 +111,7 @@ void ChooserLogic::Command1_Click() {
         break;
     case kFolderClickedOrMoved:
         if (!m_c.Dir1.setPath(m_c.Dir1.list(m_c.Dir1.listIndex()))) warn();
+        if (!live()) break;
         Dir1_Change();
         break;
     default:  // kFileClicked, and any other value
@@ -115,6 +125,7 @@ void ChooserLogic::Command1_Click() {
 }
 
 void ChooserLogic::Command2_Click() {
+    Action action(*this);
     m_c.FullPath.setText(QString());
     CloseFileDialog();
 }

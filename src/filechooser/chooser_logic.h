@@ -81,8 +81,12 @@ private:
         Action& operator=(const Action&) = delete;
 
     private:
+        FolderReads::Entry m_entry;
         ChooserLogic& m_logic;
     };
+    // False once the user's next action, taken while a folder was being read, superseded this
+    // one: its remaining steps are left out.
+    static bool live() { return FolderReads::shared().live(); }
 
     ChooserControls m_c;
     ChooserForm& m_form;

@@ -13,10 +13,10 @@
 #include <QScreen>
 
 #include "widgets/colours.h"
-#include "platform/window_frame.h"
 #include "widgets/fonts.h"
 #include "widgets/own_title_bar.h"
 #include "widgets/twips.h"
+#include "widgets/window_arithmetic.h"
 
 namespace filechooser {
 
@@ -48,6 +48,7 @@ QLabel* makeLabel(const QString& caption, QWidget* buddy, const QRect& geometry,
 
 GetFileFrm::GetFileFrm(QWidget* parent, WarningBeep* beep)
     : QDialog(parent),
+      m_making(std::in_place),
       m_beep(beep ? *beep : m_systemBeep),
       m_drive(m_volumes),
       m_dir(m_volumes),
@@ -60,7 +61,7 @@ GetFileFrm::GetFileFrm(QWidget* parent, WarningBeep* beep)
     setFixedSize(widgets::twips(6975), widgets::twips(3390));
 
     // Created in tab order, then chained explicitly; labels take no focus.
-    Text1 = new QLineEdit(this);
+    Text1 = new NameBox(this);
     Text1->setGeometry(twipsRect(240, 480, 2415, 315));
     File1 = new FileListBox(m_file, this);
     File1->setGeometry(twipsRect(240, 960, 2415, 1590));
@@ -105,11 +106,10 @@ GetFileFrm::GetFileFrm(QWidget* parent, WarningBeep* beep)
     connect(Command1, &QPushButton::clicked, &m_logic, &ChooserLogic::Command1_Click);
     connect(Command2, &QPushButton::clicked, &m_logic, &ChooserLogic::Command2_Click);
 
-    platform::keepNormalState(*this);
-    // Where the toolkit draws the frame, it would offer minimise and maximise; the chooser has a
-    // close box only.
-    if (parent != nullptr && platform::toolkitDrawsFrame(*parent)) widgets::giveOwnTitleBar(*this, true);
+    // A close box, and nothing else.
+    widgets::offerNeitherMinimiseNorMaximise(*this, true);
     Form_Load();
+    m_making.reset();
 }
 
 GetFileFrm::~GetFileFrm() {
@@ -126,22 +126,34 @@ bool GetFileFrm::event(QEvent* event) {
 }
 
 void GetFileFrm::centre() {
-    // The exact half of the free space, placed on whole pixels.
+    using widgets::centredStart;
+    using widgets::Halving;
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->geometry();
     const QSize outer = frameGeometry().size();
-    const double left = (widgets::toTwips(area.width()) - widgets::toTwips(outer.width())) / 2.0;
-    const double top = (widgets::toTwips(area.height()) - widgets::toTwips(outer.height())) / 2.0;
-    m_centring.moveTo(*this, QPoint(area.x() + qRound(left / widgets::kTwipsPerPixel),
-                                    area.y() + qRound(top / widgets::kTwipsPerPixel)));
+    m_centring.moveTo(*this, QPoint(centredStart(area.x(), area.width(), outer.width(), Halving::Exact),
+                                    centredStart(area.y(), area.height(), outer.height(), Halving::Exact)));
 }
 
 void GetFileFrm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     qApp->installEventFilter(this);
+    // A big folder is read with the event loop running, so the user may already close the
+    // dialog while it prepares its lists, before the modal loop that showing it starts.
+    m_activating = true;
     m_logic.Form_Activate();
+    m_activating = false;
+    if (m_hideWhenShown) {
+        m_hideWhenShown = false;
+        QMetaObject::invokeMethod(this, &GetFileFrm::hide, Qt::QueuedConnection);
+    }
+    if (m_closeWhenShown) {
+        m_closeWhenShown = false;
+        QMetaObject::invokeMethod(this, &GetFileFrm::close, Qt::QueuedConnection);
+    }
+    if (isHidden()) return;
     // Said with the dialog's title as it opens: where the user starts typing. A screen reader
     // that takes in the key which opened the dialog only after the dialog has its focus adopts
     // that control without saying it.
@@ -161,6 +173,13 @@ void GetFileFrm::hideEvent(QHideEvent* event) {
 }
 
 void GetFileFrm::closeEvent(QCloseEvent* event) {
+    // A folder still being read is left: the dialog goes.
+    FolderReads::shared().interrupt();
+    if (m_activating) {
+        m_closeWhenShown = true;
+        event->ignore();
+        return;
+    }
     // Closing the window is not Cancel: the dialog is thrown away and the next use starts
     // afresh. The caller sees "" either way.
     m_closedByWindow = true;
@@ -184,7 +203,10 @@ bool GetFileFrm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void GetFileFrm::hideForm() { hide(); }
+void GetFileFrm::hideForm() {
+    if (m_activating) m_hideWhenShown = true;
+    else hide();
+}
 
 void GetFileFrm::focusControl(FocusTarget target) {
     QWidget* widget = nullptr;

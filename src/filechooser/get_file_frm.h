@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 #include "filechooser/chooser_logic.h"
 #include "filechooser/list_models.h"
@@ -60,6 +61,8 @@ private:
     void Form_Load();
     void centre();
 
+    // The lists read the current folder as they are made, as one action.
+    std::optional<FolderReads::Entry> m_making;
     SystemVolumes m_volumes;
     SystemBeep m_systemBeep;
     WarningBeep& m_beep;
@@ -71,6 +74,9 @@ private:
     TextBox m_fullPath;
     ChooserLogic m_logic;
     bool m_closedByWindow = false;
+    bool m_activating = false;
+    bool m_hideWhenShown = false;
+    bool m_closeWhenShown = false;
     widgets::CentreOnceFramed m_centring;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 
@@ -34,15 +33,11 @@ QStringList nameFilters(const QString& pattern) {
 
 // Files are listed as a shell lists them, FIFOs, devices and sockets included: the name a user
 // types or picks is then handed on, and reading it is refused with the reason why, rather than
-// the chooser beeping at a name that is plainly there.
-constexpr QDir::Filters kFiles = QDir::Files | QDir::System;
-
-std::optional<QStringList> readEntries(const QString& folder, QDir::Filters kind,
-                                       const QStringList& filters = {}) {
+// the chooser beeping at a name that is plainly there. The patterns match regardless of case.
+std::optional<NameList> listFiles(const QString& folder, const QString& pattern, bool mayWait) {
     if (!isReadableFolder(folder)) return std::nullopt;
-    QDir dir(QDir::fromNativeSeparators(folder));
-    // Without QDir::CaseSensitive the patterns match regardless of letter case.
-    return dir.entryList(filters, kind | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    FolderReads& reads = FolderReads::shared();
+    return reads.files(reads.snapshot(folder, mayWait), nameFilters(pattern), mayWait);
 }
 
 }  // namespace
@@ -50,6 +45,7 @@ std::optional<QStringList> readEntries(const QString& folder, QDir::Filters kind
 // ---- TextBox, TypeList ----
 
 void TextBox::setText(const QString& text) {
+    const FolderReads::Entry entry;
     if (text == m_text) return;
     m_text = text;
     emit changed();
@@ -71,6 +67,7 @@ void TypeList::clear() {
 }
 
 void TypeList::setListIndex(int index) {
+    const FolderReads::Entry entry;
     if (index < -1 || index >= listCount()) return;
     m_index = index;
     emit updated();
@@ -91,6 +88,7 @@ void DriveList::refresh() {
 }
 
 bool DriveList::setDrive(const QString& path) {
+    const FolderReads::Entry entry;
     const QString root = m_volumes.rootOf(path);
     if (root.isEmpty()) return false;
     if (!m_roots.contains(root)) refresh();
@@ -100,6 +98,7 @@ bool DriveList::setDrive(const QString& path) {
 }
 
 void DriveList::setListIndex(int index) {
+    const FolderReads::Entry entry;
     if (index >= 0 && index < m_roots.size()) select(m_roots.at(index));
 }
 
@@ -113,16 +112,18 @@ void DriveList::select(const QString& root) {
 // ---- DirList ----
 
 DirList::DirList(const Volumes& volumes, QObject* parent) : QObject(parent), m_volumes(volumes) {
-    if (!setPath(QDir::currentPath())) setPath(QDir::rootPath());
+    // Nothing else may run while the dialog is being made.
+    if (!open(QDir::currentPath(), false)) open(QDir::rootPath(), false);
 }
 
 QString DirList::list(int index) const {
     if (index < 0 && -index <= ancestorCount()) return m_ancestors.at(ancestorCount() + index);
-    if (index >= 0 && index < listCount()) return m_children.at(index);
+    if (index >= 0 && index < listCount()) return resultPath(m_path, m_children.at(index));
     return {};
 }
 
 void DirList::setListIndex(int index) {
+    const FolderReads::Entry entry;
     if (index < -ancestorCount() || index >= listCount()) return;
     m_index = index;
     emit updated();
@@ -130,23 +131,26 @@ void DirList::setListIndex(int index) {
 }
 
 bool DirList::setPath(const QString& path) {
+    const FolderReads::Entry entry;
+    return open(path, true);
+}
+
+bool DirList::open(const QString& path, bool mayWait) {
     const QString folder = nativePath(path, m_path);
-    const auto names = readEntries(folder, QDir::Dirs);
-    if (!names) return false;
+    if (!isReadableFolder(folder)) return false;
+    const auto snapshot = FolderReads::shared().snapshot(folder, mayWait);
+    if (!snapshot) return false;
 
     QStringList ancestors;
     for (QDir dir(QDir::fromNativeSeparators(folder));;) {
         ancestors.prepend(QDir::toNativeSeparators(dir.absolutePath()));
         if (dir.isRoot() || !dir.cdUp()) break;
     }
-    QStringList children;
-    const QDir dir(QDir::fromNativeSeparators(folder));
-    for (const QString& name : *names) children.append(QDir::toNativeSeparators(dir.filePath(name)));
-
     const bool moved = folder != m_path;
     m_path = folder;
     m_ancestors = ancestors;
-    m_children = children;
+    m_children = foldersOf(*snapshot);
+    ++m_generation;
     if (moved) m_index = -1;
     m_index = std::min(m_index, listCount() - 1);
     const QString root = m_volumes.rootOf(folder);
@@ -157,18 +161,22 @@ bool DirList::setPath(const QString& path) {
 }
 
 bool DirList::openDrive(const QString& drive) {
+    const FolderReads::Entry entry;
     const QString last = m_lastFolderOfVolume.value(drive, drive);
-    return setPath(last) || (last != drive && setPath(drive));
+    if (setPath(last)) return true;
+    return FolderReads::shared().live() && last != drive && setPath(drive);
 }
 
 void DirList::openEntry(int index) {
-    if (!setPath(list(index))) emit failed();
+    const FolderReads::Entry entry;
+    if (!setPath(list(index)) && FolderReads::shared().live()) emit failed();
 }
 
 // ---- FileList ----
 
 FileList::FileList(QObject* parent) : QObject(parent) {
-    if (!reread(QDir::currentPath(), QString::fromLatin1(kAnyFilePattern))) {
+    // Nothing else may run while the dialog is being made.
+    if (!reread(QDir::currentPath(), QString::fromLatin1(kAnyFilePattern), false)) {
         m_path = nativePath(QDir::currentPath());
         m_pattern = QString::fromLatin1(kAnyFilePattern);
     }
@@ -178,49 +186,58 @@ QString FileList::fileName() const {
     return m_index >= 0 && m_index < listCount() ? m_files.at(m_index) : QString();
 }
 
-bool FileList::reread(const QString& folder, const QString& pattern) {
+bool FileList::reread(const QString& folder, const QString& pattern, bool mayWait) {
     const QString target = nativePath(folder, m_path);
-    const auto files = readEntries(target, kFiles, nameFilters(pattern));
+    auto files = listFiles(target, pattern, mayWait);
     if (!files) return false;
-    m_path = target;
-    m_pattern = pattern;
-    m_files = *files;
-    m_index = -1;
-    emit updated();
+    take(target, pattern, std::move(*files));
     return true;
 }
 
-bool FileList::setPath(const QString& path) { return reread(path, m_pattern); }
+void FileList::take(const QString& folder, const QString& pattern, NameList files) {
+    m_path = folder;
+    m_pattern = pattern;
+    m_files = std::move(files);
+    ++m_generation;
+    m_index = -1;
+    emit updated();
+}
 
-bool FileList::setPattern(const QString& pattern) { return reread(m_path, pattern); }
+bool FileList::setPath(const QString& path) {
+    const FolderReads::Entry entry;
+    return reread(path, m_pattern);
+}
+
+bool FileList::setPattern(const QString& pattern) {
+    const FolderReads::Entry entry;
+    return reread(m_path, pattern);
+}
 
 bool FileList::setFileName(const QString& spec) {
+    const FolderReads::Entry entry;
     if (spec.isEmpty()) return true;
     const QString full = nativePath(spec, m_path);
     if (!hasWildcard(spec) && QFileInfo(QDir::fromNativeSeparators(full)).isDir()) return setPath(full);
 
     const QFileInfo parts(QDir::fromNativeSeparators(full));
-    const QString folder = QDir::toNativeSeparators(parts.path());
+    const QString folder = nativePath(QDir::toNativeSeparators(parts.path()), m_path);
     const QString name = parts.fileName();
     if (name.isEmpty()) return false;
     if (hasWildcard(name)) return reread(folder, name);
 
-    const auto files = readEntries(folder, kFiles, nameFilters(m_pattern));
+    auto files = listFiles(folder, m_pattern, true);
     if (!files) return false;
-    qsizetype hit = files->indexOf(name);
-    if (hit < 0) hit = files->indexOf(QRegularExpression(
-            QRegularExpression::anchoredPattern(QRegularExpression::escape(name)),
-            QRegularExpression::CaseInsensitiveOption));
+    int hit = files->indexOf(name);
+    if (hit < 0) hit = files->indexOf(name, Qt::CaseInsensitive);
     if (hit < 0) return false;
-    if (!reread(folder, m_pattern)) return false;
-    hit = m_files.indexOf(files->at(hit));
-    if (hit < 0) return false;  // the folder changed between the two readings
-    setListIndex(static_cast<int>(hit));
+    take(folder, m_pattern, std::move(*files));
+    setListIndex(hit);
     emit doubleClicked();
     return true;
 }
 
 void FileList::setListIndex(int index) {
+    const FolderReads::Entry entry;
     if (index < -1 || index >= listCount()) return;
     m_index = index;
     emit updated();
@@ -228,6 +245,7 @@ void FileList::setListIndex(int index) {
 }
 
 void FileList::doubleClick(int index) {
+    const FolderReads::Entry entry;
     if (index < 0 || index >= listCount()) return;
     if (index != m_index) setListIndex(index);
     emit doubleClicked();

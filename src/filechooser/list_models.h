@@ -2,12 +2,16 @@
 // The state and behaviour of the dialog's controls, kept apart from the widgets that show them
 // so that the dialog's logic runs against a real folder tree without a display. Each model
 // raises its notifications at once, inside the call that caused them. An operation that cannot
-// read the file system returns false and changes nothing.
+// read the file system, or whose action the user superseded while the folder was read (see
+// FolderReads), returns false and changes nothing.
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
+#include "filechooser/folder_reads.h"
 #include "filechooser/volumes.h"
 
 namespace filechooser {
@@ -95,6 +99,8 @@ public:
     bool openDrive(const QString& drive);
     // The user's double-click; failed() if the entry cannot be opened.
     void openEntry(int index);
+    // Changes whenever the entries do, not with the highlight.
+    std::uint64_t generation() const { return m_generation; }
 signals:
     void changed();
     void clicked();
@@ -102,11 +108,14 @@ signals:
     void failed();
 
 private:
+    bool open(const QString& path, bool mayWait);
+
     const Volumes& m_volumes;
     QString m_path;
     QStringList m_ancestors;  // root first, the open folder last
-    QStringList m_children;   // full paths
+    NameList m_children;      // names within m_path
     int m_index = -1;
+    std::uint64_t m_generation = 0;
     QHash<QString, QString> m_lastFolderOfVolume;
 };
 
@@ -118,8 +127,9 @@ public:
     explicit FileList(QObject* parent = nullptr);
     QString path() const { return m_path; }
     QString pattern() const { return m_pattern; }
-    QStringList list() const { return m_files; }
-    int listCount() const { return static_cast<int>(m_files.size()); }
+    QStringList list() const { return m_files.toStringList(); }
+    const NameList& names() const { return m_files; }
+    int listCount() const { return m_files.size(); }
     int listIndex() const { return m_index; }
     // Name of the selected file; "" when none is selected.
     QString fileName() const;
@@ -135,18 +145,22 @@ public:
     void setListIndex(int index);
     // The user's double-click on an entry.
     void doubleClick(int index);
+    // Changes whenever the entries do, not with the selection.
+    std::uint64_t generation() const { return m_generation; }
 signals:
     void clicked();
     void doubleClicked();
     void updated();
 
 private:
-    bool reread(const QString& folder, const QString& pattern);
+    bool reread(const QString& folder, const QString& pattern, bool mayWait = true);
+    void take(const QString& folder, const QString& pattern, NameList files);
 
     QString m_path;
     QString m_pattern;
-    QStringList m_files;
+    NameList m_files;
     int m_index = -1;
+    std::uint64_t m_generation = 0;
 };
 
 }  // namespace filechooser

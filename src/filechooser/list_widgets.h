@@ -1,7 +1,10 @@
 #pragma once
 // The widgets that show the list models and hand the user's picks back to them.
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <cstdint>
 
 #include "filechooser/list_models.h"
 
@@ -27,22 +30,47 @@ public:
     // Row of a model index: the ancestors come first, so row = ancestors + index.
     int rowOf(int index) const { return m_model.ancestorCount() + index; }
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
     void sync();
     void pick(int row);
     DirList& m_model;
+    std::uint64_t m_generation = 0;
     QStringList m_shown;
 };
 
-class FileListBox : public QListWidget {
+// The files, drawn from the model's names as the view scrolls to them: no object per file.
+class FileListBox : public QListView {
     Q_OBJECT
 public:
     FileListBox(FileList& model, QWidget* parent);
     FileList& model() { return m_model; }
+    int count() const;
+    int currentRow() const;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    class Rows;
     void sync();
     FileList& m_model;
+    Rows* m_rows;
+    std::uint64_t m_generation = 0;
+    bool m_syncing = false;
+};
+
+// The name box. A screen reader reads its text in runs of like attributes: it has one run over
+// the whole text, where the toolkit's own line edit answers with runs of no characters, which
+// Orca joins into a text one character short.
+class NameBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit NameBox(QWidget* parent);
+    // Where the caret is drawn, in the box's coordinates.
+    QRect caretRect() const { return cursorRect(); }
 };
 
 class TypeListBox : public QComboBox {

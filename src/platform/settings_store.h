@@ -32,6 +32,7 @@ private:
     struct Verdict {
         bool readable = true;
         bool writable = true;
+        bool failureTold = false;  // a write that failed is logged once, not once a value
     };
     Verdict verdictFor(const QString& application);
 

@@ -1,11 +1,16 @@
 #include "platform/window_frame.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 
+// What every system shares; each one's own side is in window_frame_x11.cpp (with Wayland's) or
+// window_frame_windows.cpp.
 namespace platform {
 namespace {
 
@@ -34,6 +39,37 @@ private:
     QWidget& m_window;
 };
 
+class BlockedWindowKeeper final : public QObject {
+public:
+    explicit BlockedWindowKeeper(QWidget& window) : QObject(&window), m_window(window) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::Show && m_window.windowHandle() != m_handle) {
+            m_handle = m_window.windowHandle();
+            if (m_handle) connect(m_handle, &QWindow::windowStateChanged, this, &BlockedWindowKeeper::stateChanged);
+        }
+        return false;
+    }
+
+private:
+    void stateChanged(Qt::WindowState state) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (state != Qt::WindowMinimized || modal == nullptr || modal == &m_window || !modal->isVisible()) return;
+        QTimer::singleShot(0, this, [this] {
+            // The toolkit holds the window minimised now; shown afresh so, it would come back wrong.
+            m_handle->setWindowStates(Qt::WindowNoState);
+            showAfresh(m_window);
+            if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != &m_window)
+                bringBack(*modal);
+        });
+    }
+
+    QWidget& m_window;
+    QPointer<QWindow> m_handle;
+};
+
 }  // namespace
 
 MotifHints titleOnlyHints() {
@@ -44,7 +80,22 @@ MotifHints titleOnlyHints() {
     return h;
 }
 
+
+void showAfresh(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    if (!onWayland() || handle == nullptr || handle->handle() == nullptr || !window.isVisible()) return;
+    handle->handle()->setVisible(false);
+    handle->handle()->setVisible(true);
+    // A new surface shows nothing until the window is painted anew.
+    window.update();
+}
+
+
 void keepNormalState(QWidget& window) { new NormalStateKeeper(window); }
+
+void keepInSightWhileBlocked(QWidget& window) {
+    if (onWayland()) new BlockedWindowKeeper(window);
+}
 
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 

@@ -31,6 +31,19 @@ void askForTitleOnly(QWidget& window);
 // back. Lives as long as the window.
 void keepNormalState(QWidget& window);
 
+// Tells a Wayland compositor that places a dialog on its parent only when it knows the dialog
+// is modal (mutter, through its gtk_shell1 protocol; xdg-shell cannot say it) that this one is,
+// each time it is shown, before its first picture: it then centres the dialog on the parent
+// instead of wherever there is room. Elsewhere it does nothing. Call once, before the first show.
+void tellCompositorModal(QWidget& dialog);
+
+// On Wayland, a window that a modal window blocks is not to be minimised (by the frame the
+// toolkit draws, which offers it anyway): the compositor would hide it for good, since it tells
+// the program nothing and no protocol brings a window back, and once the modal window is closed
+// the desktop would be empty. It is shown afresh at once instead. Lives as long as the window;
+// elsewhere than on Wayland it does nothing.
+void keepInSightWhileBlocked(QWidget& window);
+
 // Whether the program's windows are Wayland surfaces: the compositor, not the program, places
 // every top-level window there.
 bool onWayland();
@@ -48,12 +61,26 @@ bool toolkitDrawsFrame(const QWidget& shownWindow);
 // does nothing.
 void onClickOrFocus(QObject& owner, std::function<void()> then);
 
+// On X11, gives the toolkit back the keyboard of a window that has the X server's input focus
+// while the toolkit holds it for a window that is no longer shown. The toolkit passes the focus
+// of a window that a modal window blocks on to the modal window, and keeps it there when that
+// one is hidden; a window manager that had focused the blocked window itself (KWin) sends no
+// new focus then, and every key would go to the hidden window until the program ends.
+// Elsewhere it does nothing.
+void takeBackKeyboard(QWidget& window);
+
 // Whether a shown window is out of sight: minimised, or taken off the screen by the window
 // manager without Qt knowing (an X11 window manager that iconifies it).
 bool outOfSight(const QWidget& window);
 
 // Brings a shown window back in front with the focus, also one the window manager minimised:
-// on X11 by asking the window manager to activate it, which Qt does only for a mapped window.
+// on X11 by asking the window manager to activate it, which Qt does only for a mapped window;
+// on Wayland by asking the compositor to, and showing it afresh where that does not help.
 void bringBack(QWidget& window);
+
+// On Wayland, takes a shown window off the screen and maps it again at once, as a new window:
+// the one way back for a window the compositor minimised, since no protocol undoes that. The
+// program's state of the window does not change. Elsewhere it does nothing.
+void showAfresh(QWidget& window);
 
 }  // namespace platform

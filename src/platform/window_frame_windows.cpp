@@ -16,8 +16,11 @@ void askForTitleOnly(QWidget& window) {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-// Windows itself keeps a modal window in front of the windows it blocks and hands it the focus.
+// Windows itself keeps a modal window in front of the windows it blocks and hands it the focus
+// back with the keyboard, and places a dialog on its owner.
 void onClickOrFocus(QObject&, std::function<void()>) {}
+void takeBackKeyboard(QWidget&) {}
+void tellCompositorModal(QWidget&) {}
 
 bool outOfSight(const QWidget& window) {
     return window.isMinimized() || (window.windowHandle() != nullptr && IsIconic(reinterpret_cast<HWND>(window.winId())));

@@ -3,11 +3,13 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,6 +52,9 @@ xcb_atom_t atomNamed(xcb_connection_t* c, const char* name, bool onlyIfExists) {
     return atom;
 }
 
+// How long a compositor may take to hand a window the keyboard it was asked to give it.
+constexpr std::chrono::milliseconds kActivationGrace{300};
+
 }  // namespace
 
 void askForTitleOnly(QWidget& window) {
@@ -65,6 +70,27 @@ void askForTitleOnly(QWidget& window) {
 
 void onClickOrFocus(QObject& owner, std::function<void()> then) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) new ClickOrFocusWatch(owner, std::move(then));
+}
+
+void takeBackKeyboard(QWidget& window) {
+    xcb_connection_t* c = x11Connection();
+    QWindow* handle = window.windowHandle();
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (!c || handle == nullptr || !window.isVisible() || (focus != nullptr && focus->isVisible()) ||
+        QApplication::activeModalWidget() != nullptr)
+        return;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (!reply) return;
+    const auto own = static_cast<xcb_window_t>(window.winId());
+    const bool ours = reply->focus == own;
+    std::free(reply);
+    if (!ours) return;
+    // The toolkit takes keys to the window it last saw the focus come to: it is to see it come
+    // to this one, so the focus goes to the root window and straight back.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, screen->root, XCB_CURRENT_TIME);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, own, XCB_CURRENT_TIME);
+    xcb_flush(c);
 }
 
 bool outOfSight(const QWidget& window) {
@@ -84,7 +110,19 @@ bool outOfSight(const QWidget& window) {
     return iconic;
 }
 
+
 void bringBack(QWidget& window) {
+    if (onWayland()) {
+        // A compositor tells its clients nothing of minimising, may honour a later activation of
+        // another window of the program instead, or none at all. If the window has not got the
+        // keyboard in a moment while the program still has it, it is shown afresh.
+        window.activateWindow();
+        QTimer::singleShot(kActivationGrace, &window, [&window] {
+            if (window.isVisible() && !window.isActiveWindow() && QGuiApplication::focusWindow() != nullptr)
+                showAfresh(window);
+        });
+        return;
+    }
     if (window.isMinimized()) window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.raise();
     window.activateWindow();
@@ -104,5 +142,6 @@ void bringBack(QWidget& window) {
                    reinterpret_cast<const char*>(&event));
     xcb_flush(c);
 }
+
 
 }  // namespace platform

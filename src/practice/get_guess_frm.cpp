@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/window_frame.h"
 
@@ -28,6 +29,12 @@ const QColor kLabelBackground = widgets::kLightGrey;
 QPoint guessDialogPosition(QPoint panelInClient, QPoint clientOriginOnScreen) {
     using widgets::twips;
     return clientOriginOnScreen + panelInClient + QPoint(twips(100), twips(1500));
+}
+
+QPoint guessBoxInPanel(const QRect& panel, QSize box) {
+    const QPoint designed = guessDialogPosition(panel.topLeft(), QPoint(0, 0));
+    return {std::max(panel.left(), std::min(designed.x(), panel.x() + panel.width() - box.width())),
+            std::max(panel.top(), std::min(designed.y(), panel.y() + panel.height() - box.height()))};
 }
 
 GetGuessFrm::Form GetGuessFrm::formForThisPlatform() {
@@ -96,12 +103,13 @@ GetGuessFrm::GetGuessFrm(QWidget* mainWindow, QWidget* selfTestPanel, QString& G
 
     if (selfTestPanel != nullptr) {
         const QWidget* client = selfTestPanel->parentWidget();
-        const QPoint panelInClient = selfTestPanel->pos();
-        QPoint clientOrigin(0, 0);
-        if (client != nullptr)
-            clientOrigin = m_form == Form::InsideMainWindow ? client->mapTo(mainWindow, QPoint(0, 0))
-                                                             : client->mapToGlobal(QPoint(0, 0));
-        move(guessDialogPosition(panelInClient, clientOrigin));
+        if (m_form == Form::InsideMainWindow) {
+            const QPoint panelInMain = selfTestPanel->mapTo(mainWindow, QPoint(0, 0));
+            move(guessBoxInPanel(QRect(panelInMain, selfTestPanel->size()), size()));
+        } else {
+            move(guessDialogPosition(selfTestPanel->pos(),
+                                     client != nullptr ? client->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0)));
+        }
     }
     Text1->setText(QString());
     Text1->setFocus();

@@ -18,6 +18,12 @@ inline const QString kGuessDialogName = QStringLiteral("Self Test Answer");
 // client area's screen origin is added to put the dialog under the panel on any screen.
 QPoint guessDialogPosition(QPoint panelInClient, QPoint clientOriginOnScreen);
 
+// Where the box drawn inside the main window goes: at the same offset from the panel's top
+// left, moved up and left as far as it takes to lie whole within the panel. The designed offset
+// puts a window of its own 105 twips below the panel and 60 below the main window's client area,
+// which a window of its own may overhang; a box inside the main window would be cut off there.
+QPoint guessBoxInPanel(const QRect& panel, QSize box);
+
 // The small modal box in which the user answers a self-test. It offers no way out but
 // confirming: no title bar, no close box, no Cancel; Escape and close requests are refused.
 class GetGuessFrm final : public QDialog {

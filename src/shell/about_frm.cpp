@@ -12,11 +12,11 @@
 #include "shell/face_animation.h"
 #include "shell/icons.h"
 #include "shell/version_info.h"
-#include "shell/window_arithmetic.h"
 #include "widgets/colours.h"
 #include "widgets/fonts.h"
 #include "widgets/own_title_bar.h"
 #include "widgets/twips.h"
+#include "widgets/window_arithmetic.h"
 
 namespace shell {
 
@@ -27,6 +27,9 @@ using widgets::setBackground;
 using widgets::toTwips;
 using widgets::twips;
 using widgets::twipsRect;
+using widgets::AboutLayout;
+using widgets::AboutMeasures;
+using widgets::Halving;
 
 using widgets::kLightGrey;
 
@@ -115,23 +118,17 @@ AboutFrm::AboutFrm(QWidget* mainWindowRef)
     OK->setFocus();
 
     Form_Load();
-    platform::keepNormalState(*this);
-    // Where the toolkit draws the frame, it would offer minimise and maximise; About offers neither.
-    if (mainWindowRef != nullptr && platform::toolkitDrawsFrame(*mainWindowRef)) widgets::giveOwnTitleBar(*this, false);
+    widgets::offerNeitherMinimiseNorMaximise(*this, false);
 }
 
 void AboutFrm::centre() {
-    std::optional<TwipsRect> main;
-    if (m_mainWindowRef) {
-        const QRect g = m_mainWindowRef->frameGeometry();
-        main = TwipsRect{toTwips(g.x()), toTwips(g.y()), toTwips(g.width()), toTwips(g.height())};
-    }
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect s = screen ? screen->geometry() : QRect();
-    const QRect own = frameGeometry();
-    const TwipsPoint at = centreOnMainWindow(main, toTwips(s.width()), toTwips(s.height()),
-                                             toTwips(own.width()), toTwips(own.height()));
-    move(twips(at.left), twips(at.top));
+    // On the main window's frame; with none, on the screen.
+    QRect on;
+    if (m_mainWindowRef) on = m_mainWindowRef->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen()) on = screen->geometry();
+    const QSize own = frameGeometry().size();
+    move(widgets::centredStart(on.x(), on.width(), own.width(), Halving::EachHalfAlone),
+         widgets::centredStart(on.y(), on.height(), own.height(), Halving::EachHalfAlone));
 }
 
 void AboutFrm::Form_Load() {

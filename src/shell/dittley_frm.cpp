@@ -44,6 +44,7 @@
 #include "widgets/fonts.h"
 #include "widgets/own_title_bar.h"
 #include "widgets/twips.h"
+#include "widgets/window_arithmetic.h"
 
 namespace shell {
 
@@ -158,11 +159,7 @@ QPlainTextEdit* textBox(QWidget* parent, const char* designedName, QRect geometr
 }
 
 // A message box has a fixed size: where the toolkit draws the frame, it would offer maximise.
-void offerNoMaximise(QMessageBox& box) {
-    platform::keepNormalState(box);
-    if (box.parentWidget() != nullptr && platform::toolkitDrawsFrame(*box.parentWidget()))
-        widgets::giveOwnTitleBar(box, true);
-}
+void offerNoMaximise(QMessageBox& box) { widgets::offerNeitherMinimiseNorMaximise(box, true); }
 
 // A multi-line box's text has CR LF line ends, so a line end sounds as the carriage-return code.
 QString withCrLf(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
@@ -233,7 +230,11 @@ DittleyFrm::DittleyFrm(Platform platform, QWidget* parent) : QMainWindow(parent)
     // On X11 a click on the main window, the focus it is given, or the minimising of the modal
     // window that blocks it, reaches no handler of the window: a minimised modal window comes
     // back at once there.
-    platform::onClickOrFocus(*this, [this] { bringBackModalWindow(true); });
+    platform::onClickOrFocus(*this, [this] {
+        bringBackModalWindow(true);
+        platform::takeBackKeyboard(*this);
+    });
+    platform::keepInSightWhileBlocked(*this);
 }
 
 DittleyFrm::~DittleyFrm() {
@@ -461,10 +462,12 @@ void DittleyFrm::bringBackModalWindow(bool onlyIfOutOfSight) {
 
 void DittleyFrm::centreOnScreen() {
     // Centred with the window's outer size; before the first show that is its own size.
+    using widgets::centredStart;
+    using widgets::Halving;
     const QRect screen = this->screen()->geometry();
     const QSize outer = frameGeometry().size();
-    m_centring.moveTo(*this, QPoint(screen.x() + (screen.width() - outer.width()) / 2,
-                                    screen.y() + (screen.height() - outer.height()) / 2));
+    m_centring.moveTo(*this, QPoint(centredStart(screen.x(), screen.width(), outer.width(), Halving::FreeRoom),
+                                    centredStart(screen.y(), screen.height(), outer.height(), Halving::FreeRoom)));
 }
 
 // --- the Help menu and Quit, the handlers with a body of their own ---

@@ -12,10 +12,10 @@
 #include "platform/event_pump.h"
 #include "shell/splash_holder_frm.h"
 #include "shell/version_info.h"
-#include "shell/window_arithmetic.h"
 #include "widgets/colours.h"
 #include "widgets/fonts.h"
 #include "widgets/twips.h"
+#include "widgets/window_arithmetic.h"
 
 namespace shell {
 
@@ -68,14 +68,13 @@ StartupFrm::StartupFrm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWind
 StartupFrm::~StartupFrm() = default;
 
 void StartupFrm::Form_Load(const std::function<void()>& createMainWindow) {
-    using widgets::toTwips;
-    using widgets::twips;
+    using widgets::centredStart;
+    using widgets::Halving;
     StartupPicture->setPixmap(splashHolderFrm().picture());
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const TwipsPoint at = centreOnScreen(toTwips(screen.width()), toTwips(screen.height()),
-                                         toTwips(width()), toTwips(height()));
-    move(screen.x() + twips(at.left), screen.y() + twips(at.top));
+    move(centredStart(screen.x(), screen.width(), width(), Halving::FreeRoom),
+         centredStart(screen.y(), screen.height(), height(), Halving::FreeRoom));
 
     const VersionInfo& info = versionInfo();
     StartUpTitle->setText(info.productName);

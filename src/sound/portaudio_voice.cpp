@@ -14,6 +14,7 @@
 
 #include "platform/realtime.h"
 #include "sound/dac_timeline.h"
+#include "sound/sound_log.h"
 #include "sound/tone_synth.h"
 #include "sound/voice_parts.h"
 
@@ -38,9 +39,9 @@ void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void quietJack(const char*) {}
 #endif
 
-// The sound libraries print pages of probing noise on a machine without sound; this program
-// shows no messages of its own making, so their reports go to handlers that drop them, set before
-// the first probe. PortAudio has no such handler: the few lines it prints when a server is killed
+// The sound libraries print pages of probing noise on a machine without sound; the voice says
+// what failed in one line of its own instead, so their reports go to handlers that drop them, set
+// before the first probe. PortAudio has no such handler: the few lines it prints when a server is killed
 // under the stream (the failing poll) are let through.
 void silenceSoundLibraries() {
     static std::once_flag once;
@@ -136,6 +137,8 @@ struct PortAudioVoice::AudioSide : AudioShared {
 #endif
 
     void run();
+    PaStream* openStream();  // on the first of the candidates that opens
+    PaStream* openStreamOn(PaDeviceIndex device);
     int render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags);
     void finish(State s) {  // the opening thread's last act
         std::lock_guard lock(mutex);
@@ -167,37 +170,12 @@ void PortAudioVoice::AudioSide::run() {
 #if DITTLEY_HAVE_ALSA
     leaveOutHeavyAlsaDevices();
 #endif
-    if (Pa_Initialize() != paNoError) {
+    if (const PaError e = Pa_Initialize(); e != paNoError) {
+        qCWarning(lcSound, "the sound device could not be opened (%s)", Pa_GetErrorText(e));
         finish(State::Failed);
         return;
     }
-    PaStream* stream = nullptr;
-    for (const PaDeviceIndex device : outputCandidates()) {
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-        if (info == nullptr || closeRequested) break;
-        PaStreamParameters params{};
-        params.device = device;
-        params.channelCount = 1;
-        params.sampleFormat = paFloat32;
-        params.suggestedLatency = std::max(info->defaultLowOutputLatency, kSuggestedLatencySeconds);
-        double rate = kSampleRate;
-        if (Pa_IsFormatSupported(nullptr, &params, rate) != paFormatIsSupported) rate = info->defaultSampleRate;
-        synth.emplace(rate);
-        timeline.emplace(rate);
-        if (Pa_OpenStream(&stream, nullptr, &params, rate, static_cast<unsigned long>(std::lround(rate * kPeriodSeconds)), paNoFlag, callback, this) !=
-            paNoError)
-            stream = nullptr;
-#if DITTLEY_HAVE_ALSA
-        // A real-time callback thread where the system allows it; without, it runs as it is.
-        const PaHostApiInfo* api = stream != nullptr ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
-        if (api != nullptr && api->type == paALSA) PaAlsa_EnableRealtimeScheduling(stream, 1);
-#endif
-        if (stream != nullptr && Pa_StartStream(stream) != paNoError) {
-            Pa_CloseStream(stream);
-            stream = nullptr;
-        }
-        if (stream != nullptr) break;
-    }
+    PaStream* stream = closeRequested ? nullptr : openStream();
     if (stream == nullptr) {
         Pa_Terminate();
         finish(State::Failed);
@@ -217,6 +195,52 @@ void PortAudioVoice::AudioSide::run() {
     Pa_Terminate();
     probing.unlock();
     finish(State::Closed);
+}
+
+// The default output device's stream, started; or nothing, said in one line.
+PaStream* PortAudioVoice::AudioSide::openStream() {
+    const std::vector<PaDeviceIndex> devices = outputCandidates();
+    if (devices.empty()) {
+        qCWarning(lcSound, "there is no sound device to play to");
+        return nullptr;
+    }
+    for (const PaDeviceIndex device : devices)
+        if (PaStream* stream = openStreamOn(device); stream != nullptr) return stream;
+    return nullptr;
+}
+
+PaStream* PortAudioVoice::AudioSide::openStreamOn(PaDeviceIndex device) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    if (info == nullptr) {
+        qCWarning(lcSound, "there is no sound device to play to");
+        return nullptr;
+    }
+    PaStreamParameters params{};
+    params.device = device;
+    params.channelCount = 1;
+    params.sampleFormat = paFloat32;
+    params.suggestedLatency = std::max(info->defaultLowOutputLatency, kSuggestedLatencySeconds);
+    double rate = kSampleRate;
+    if (Pa_IsFormatSupported(nullptr, &params, rate) != paFormatIsSupported) rate = info->defaultSampleRate;
+    synth.emplace(rate);
+    timeline.emplace(rate);
+    PaStream* stream = nullptr;
+    const auto period = static_cast<unsigned long>(std::lround(rate * kPeriodSeconds));
+    if (const PaError e = Pa_OpenStream(&stream, nullptr, &params, rate, period, paNoFlag, callback, this); e != paNoError) {
+        qCWarning(lcSound, "the sound device %s could not be opened (%s)", info->name, Pa_GetErrorText(e));
+        return nullptr;
+    }
+#if DITTLEY_HAVE_ALSA
+    // A real-time callback thread where the system allows it; without, it runs as it is.
+    const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
+    if (api != nullptr && api->type == paALSA) PaAlsa_EnableRealtimeScheduling(stream, 1);
+#endif
+    if (const PaError e = Pa_StartStream(stream); e != paNoError) {
+        qCWarning(lcSound, "the sound device %s could not start (%s)", info->name, Pa_GetErrorText(e));
+        Pa_CloseStream(stream);
+        return nullptr;
+    }
+    return stream;
 }
 
 int PortAudioVoice::AudioSide::render(float* out, unsigned long frames, const PaStreamCallbackTimeInfo* time,

@@ -4,10 +4,13 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/realtime.h"
+#include "sound/sound_log.h"
 
 namespace sound {
 
@@ -42,8 +45,10 @@ void PulseLink::stop() {
 
 bool PulseLink::start(int priority, std::atomic<bool>& realtime) {
     m_kick = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_kick < 0) report(std::strerror(errno));
     m_loop = pa_threaded_mainloop_new();
     if (m_kick < 0 || m_loop == nullptr) {
+        if (m_kick >= 0) report("no main loop");
         m_state = State::Failed;
         return false;
     }
@@ -52,6 +57,7 @@ bool PulseLink::start(int priority, std::atomic<bool>& realtime) {
     watchSocket();
     if (!connecting) fail();  // looked for again, as a server that refuses the first try
     if (pa_threaded_mainloop_start(m_loop) < 0) {
+        report("its thread did not start");
         m_state = State::Failed;
         return false;
     }
@@ -127,12 +133,31 @@ void PulseLink::fail() {
         return;
     }
     m_state = m_ran.load() ? State::Lost : State::Absent;
+    report(m_context != nullptr ? pa_strerror(pa_context_errno(m_context)) : "no connection could be made");
     if (m_reconnectArmed) return;
     m_reconnectArmed = true;
     timeval at{};
     pa_timeval_add(pa_gettimeofday(&at), kReconnectUsec);
     if (m_reconnectEvent == nullptr) m_reconnectEvent = api()->time_new(api(), &at, onReconnectTime, this);
     else api()->time_restart(m_reconnectEvent, &at);
+}
+
+// Once for each absence or loss, and for a link that cannot start at all; the tries once a
+// second after it say nothing more.
+void PulseLink::report(const char* why) {
+    if (m_told) return;
+    m_told = true;
+    switch (m_state.load()) {
+    case State::Lost:
+        qCWarning(lcSound, "the sound server was lost (%s); looking for it again", why);
+        break;
+    case State::Absent:
+        qCWarning(lcSound, "no sound server could be used (%s); looking for one in the background", why);
+        break;
+    default:
+        qCWarning(lcSound, "the sound server's client library could not start (%s)", why);
+        break;
+    }
 }
 
 void PulseLink::onReconnectTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {

@@ -39,6 +39,7 @@ public:
     void running() {
         m_ran = true;
         m_state = State::Running;
+        m_told = false;
     }
     // The connection or its stream failed: look for the server again.
     void fail();
@@ -56,6 +57,7 @@ public:
 private:
     bool connect();
     void dropConnection();
+    void report(const char* why);
     void watchSocket();
     static void onContext(pa_context* c, void* self);
     static void onKick(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self);
@@ -74,6 +76,7 @@ private:
     pa_io_event* m_kickEvent = nullptr;
     pa_time_event* m_reconnectEvent = nullptr;
     bool m_reconnectArmed = false;
+    bool m_told = false;  // this absence or loss has been reported: the tries after it are not
     // The server's socket being made is the sign that a server is there: a try then saves
     // waiting for the once-a-second timer.
     int m_socketWatch = -1;

@@ -12,6 +12,7 @@
 #include "sound/pulse_link.h"
 #include "sound/queue_planner.h"
 #include "sound/read_position.h"
+#include "sound/rendered_queue.h"
 #include "sound/tone_synth.h"
 #include "sound/voice_parts.h"
 
@@ -34,7 +35,7 @@ constexpr auto kLowFrames = static_cast<std::int64_t>(kLowMs * kSampleRate / 100
 // while notes come some 250 ms apart or closer, no top-up falls due and nothing but the notes
 // wakes this thread. Each piece written is a block of the library's shared memory, which the
 // server hands back with a message of its own that wakes this thread again; so a top-up, and a
-// rewrite with the top-up, goes as one piece of at most one block (pieceFrames), and fills less
+// rewrite with the top-up, goes as one piece of at most one block (RenderedQueue::pieceFrames), and fills less
 // when that is full.
 constexpr double kTopUpMs = 442.0;
 // A top-up that could not fill the queue beyond kLowMs (after a stall) is followed by the next
@@ -53,9 +54,8 @@ constexpr double kServerAheadMs = 5.0;
 // each wakes the audio thread. The voice keeps its queue full itself, so the requests only need
 // to come now and then.
 constexpr double kRequestMs = 4000.0;
-// Rendered and remembered in blocks: a new note rewrites from the block its rise starts in.
-constexpr std::size_t kBlockFrames = 240;  // 5 ms
-constexpr auto kBlock = static_cast<std::int64_t>(kBlockFrames);
+// Rendered and remembered in blocks (RenderedQueue): a new note rewrites from the block its rise
+// starts in.
 constexpr std::size_t kCheckpoints = 512;  // 2.56 s, more than is ever queued
 // This thread's real-time priority where the system grants one: above all ordinary work, below
 // the sound server's own threads (PulseAudio's default is 5, PipeWire's higher).
@@ -87,12 +87,11 @@ struct PulseVoice::AudioSide : AudioShared, PulseLink::Client {
                           .holdSamples = DacTimeline::kHoldSeconds * kSampleRate,
                           .earlySeconds = kLeadMs / 2000.0,
                           .atItsMomentSeconds = ReadPosition::kWakeMarginMs / 1000.0}};
-    ToneSynth synth{kSampleRate};
     ReadPosition position{kSampleRate};
-    std::vector<ToneSynth> checkpoints = std::vector<ToneSynth>(kCheckpoints, ToneSynth(kSampleRate));
-    std::vector<float> scratch;
-    std::size_t pieceFrames = 0;  // the most written at once: one block of the library's memory (set per stream)
-    std::int64_t written = 0;     // timeline index of the next sample the server has not been given
+    // What the server was given; a piece is at most one block of the library's memory (set per
+    // stream), and a top-up is one piece.
+    RenderedQueue queued{kSampleRate, kCheckpoints,
+                         static_cast<std::size_t>(kSampleRate * kTopUpMs / 1000.0) + RenderedQueue::kBlockFrames};
 
     ~AudioSide();
     bool start();
@@ -153,7 +152,8 @@ struct PulseVoice::AudioSide : AudioShared, PulseLink::Client {
     void withdraw(Millis from, double now, double played);
     std::optional<std::int64_t> rewind(std::int64_t rise, double played);
     void renderTo(std::int64_t end, std::int64_t sendFrom = 0);
-    void write(std::int64_t from, std::size_t frames, std::int64_t sendFrom);
+    std::int64_t written() const { return queued.written(); }
+    std::int64_t pieceEnd(std::int64_t from) const { return from + static_cast<std::int64_t>(queued.pieceFrames()); }
 };
 
 // This side's own events go first, then the link and its loop thread.
@@ -169,7 +169,6 @@ PulseVoice::AudioSide::~AudioSide() {
 }
 
 bool PulseVoice::AudioSide::start() {
-    scratch.resize(static_cast<std::size_t>(kSampleRate * kTopUpMs / 1000.0) + kBlockFrames);
     if (!link.start(kAudioThreadPriority, counters.realtime)) return false;
     pa_threaded_mainloop_lock(link.loop());
     timeval first{};
@@ -267,8 +266,7 @@ void PulseVoice::AudioSide::createStream() {
     }
     const auto bytes = [&](double ms) { return static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(ms * 1000), &spec)); };
     // The library cuts a longer write into blocks of this size, each handed back on its own.
-    const std::size_t tile = pa_context_get_tile_size(link.context(), &spec) / sizeof(float) / kBlockFrames * kBlockFrames;
-    pieceFrames = std::clamp(tile, kBlockFrames, scratch.size() / kBlockFrames * kBlockFrames);
+    queued.setPieceFrames(pa_context_get_tile_size(link.context(), &spec) / sizeof(float));
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     // The server's own part of the queue comes out as tlength - 2 minreq. How much is queued in
@@ -289,9 +287,7 @@ void PulseVoice::AudioSide::createStream() {
 
 // A new stream counts its samples from zero, and the new server may read quite differently.
 void PulseVoice::AudioSide::resetPosition() {
-    synth = ToneSynth(kSampleRate);
-    std::fill(checkpoints.begin(), checkpoints.end(), ToneSynth(kSampleRate));
-    written = 0;
+    queued.reset();
     planner.reset();
     position = ReadPosition(kSampleRate);
 }
@@ -392,10 +388,10 @@ void PulseVoice::AudioSide::takeNotes(double now, double played) {
 std::int64_t PulseVoice::AudioSide::fillQueue(double now, double played) {
     // After a stall the server may have run past what it was given: go on from where it is.
     const std::int64_t earliest = position.earliestRewritable(played, now);
-    if (written < earliest) renderTo(earliest);
+    if (written() < earliest) renderTo(earliest);
     const auto ahead = [&](double ms) { return static_cast<std::int64_t>(played + ms * kSampleRate / 1000.0); };
     if (ready.load(std::memory_order_relaxed) && between(played)) renderTo(ahead(kIdleAheadMs));
-    else if (written < earliest + kLowFrames) renderTo(std::min(ahead(kTopUpMs), written + static_cast<std::int64_t>(pieceFrames)));
+    else if (written() < earliest + kLowFrames) renderTo(std::min(ahead(kTopUpMs), pieceEnd(written())));
     return earliest;
 }
 
@@ -403,7 +399,7 @@ std::int64_t PulseVoice::AudioSide::fillQueue(double now, double played) {
 // kLowMs beyond `earliest`.
 void PulseVoice::AudioSide::setNextWakeUp(std::int64_t earliest) {
     if (!toppingUp || !running()) return;
-    const double untilLowMs = static_cast<double>(written - earliest - kLowFrames) * 1000.0 / kSampleRate;
+    const double untilLowMs = static_cast<double>(written() - earliest - kLowFrames) * 1000.0 / kSampleRate;
     topUpIn(std::max(untilLowMs, kTopUpAgainMs));
 }
 
@@ -448,17 +444,18 @@ void PulseVoice::AudioSide::place(const Message& m, double now, double played) {
         reportsIdle = false;
     }
     position.mapping().holdUntil(p.end);
-    if (p.rise >= written) {
-        if (!synth.schedule(p.start, m.note)) Counters::add(counters.dropped);
+    if (p.rise >= written()) {
+        if (!queued.synth().schedule(p.start, m.note)) Counters::add(counters.dropped);
         return;
     }
     const std::optional<std::int64_t> until = rewind(p.rise, played);
     if (!until) {  // never kept that far back: sound it at the first open sample
         if (m.note.audible) Counters::add(counters.late);
-        if (!synth.schedule(static_cast<double>(written) + synth.rampSamples() / 2, m.note)) Counters::add(counters.dropped);
+        const double firstOpen = static_cast<double>(written()) + queued.synth().rampSamples() / 2;
+        if (!queued.synth().schedule(firstOpen, m.note)) Counters::add(counters.dropped);
         return;
     }
-    if (!synth.schedule(p.start, m.note)) Counters::add(counters.dropped);
+    if (!queued.synth().schedule(p.start, m.note)) Counters::add(counters.dropped);
     Counters::add(counters.rewrites);
     renderTo(*until, p.rise);
 }
@@ -471,8 +468,8 @@ void PulseVoice::AudioSide::withdraw(Millis from, double now, double played) {
     const auto w = planner.withdraw(from, static_cast<double>(position.earliestRewritable(played, now)), keptBack);
     Counters::add(counters.keptBack, keptBack);
     if (!w) return;
-    if (w->rise >= written) {
-        synth.dropFrom(w->cut);
+    if (w->rise >= written()) {
+        queued.synth().dropFrom(w->cut);
     } else {
         const std::optional<std::int64_t> until = rewind(w->rise, played);
         if (!until) {  // never kept that far back: leave them as they are
@@ -480,7 +477,7 @@ void PulseVoice::AudioSide::withdraw(Millis from, double now, double played) {
             planner.kept(*w);
             return;
         }
-        synth.dropFrom(w->cut);
+        queued.synth().dropFrom(w->cut);
         renderTo(*until, w->rise);
     }
     Counters::add(counters.withdrawn, w->taken);
@@ -493,40 +490,22 @@ void PulseVoice::AudioSide::withdraw(Millis from, double now, double played) {
 // silence of the pause before, which is rewritten in turn before the server reaches it: the
 // rounds keep what is written ahead of it). Without that block kept, nothing.
 std::optional<std::int64_t> PulseVoice::AudioSide::rewind(std::int64_t rise, double played) {
-    const std::int64_t blockStart = rise / kBlock * kBlock;
-    const ToneSynth& there = checkpoints[static_cast<std::size_t>(blockStart / kBlock) % kCheckpoints];
-    if (there.position() != blockStart) return std::nullopt;
-    const auto until = std::min(static_cast<std::int64_t>(played + kTopUpMs * kSampleRate / 1000.0),
-                                blockStart + static_cast<std::int64_t>(pieceFrames));
-    synth = there;
-    written = blockStart;
-    return until;
+    const std::optional<std::int64_t> blockStart = queued.rewind(rise);
+    if (!blockStart) return std::nullopt;
+    return std::min(static_cast<std::int64_t>(played + kTopUpMs * kSampleRate / 1000.0), pieceEnd(*blockStart));
 }
 
+// In pieces of at most a block of the library's memory: after a long stall the server has run
+// far past what it was given, and what it has passed it drops. Samples before `sendFrom` are the
+// ones the server holds already: a rewrite starts at the first sample it changes, never behind
+// the server's read index.
 void PulseVoice::AudioSide::renderTo(std::int64_t end, std::int64_t sendFrom) {
-    // In pieces of at most a block of the library's memory: after a long stall the server has run
-    // far past what it was given, and what it has passed it drops.
-    while (written < end && running()) {
-        const std::int64_t from = written;
-        std::size_t frames = 0;
-        while (written < end && frames + kBlockFrames <= pieceFrames) {
-            checkpoints[static_cast<std::size_t>(written / kBlock) % kCheckpoints] = synth;
-            synth.render(scratch.data() + frames, kBlockFrames);
-            frames += kBlockFrames;
-            written = synth.position();
-        }
-        write(from, frames, sendFrom);
-    }
-}
-
-// Samples before `sendFrom` are the ones the server holds already: a rewrite starts at the
-// first sample it changes, never behind the server's read index.
-void PulseVoice::AudioSide::write(std::int64_t from, std::size_t frames, std::int64_t sendFrom) {
-    const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(sendFrom - from, 0, static_cast<std::int64_t>(frames)));
-    if (frames == skip) return;
-    const auto offset = (from + static_cast<std::int64_t>(skip)) * static_cast<std::int64_t>(sizeof(float));
-    if (pa_stream_write(stream, scratch.data() + skip, (frames - skip) * sizeof(float), nullptr, offset, PA_SEEK_ABSOLUTE) < 0)
-        fail();
+    if (!running()) return;
+    queued.renderTo(end, sendFrom, [this](std::int64_t at, const float* samples, std::size_t frames) {
+        const auto offset = at * static_cast<std::int64_t>(sizeof(float));
+        if (pa_stream_write(stream, samples, frames * sizeof(float), nullptr, offset, PA_SEEK_ABSOLUTE) < 0) fail();
+        return running();
+    });
 }
 
 PulseVoice::PulseVoice() = default;

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/window_frame.h"
+
 namespace widgets {
 
 namespace {
@@ -104,6 +106,13 @@ private:
 }  // namespace
 
 int ownTitleBarHeight() { return kBarHeight; }
+
+void offerNeitherMinimiseNorMaximise(QWidget& window, bool closeBox) {
+    platform::keepNormalState(window);
+    platform::tellCompositorModal(window);
+    const QWidget* owner = window.parentWidget();
+    if (owner != nullptr && platform::toolkitDrawsFrame(*owner)) giveOwnTitleBar(window, closeBox);
+}
 
 void giveOwnTitleBar(QWidget& window, bool closeBox) {
     // Only the window's type is kept: with a button hint beside it, Qt drops the frameless hint.

@@ -13,6 +13,12 @@ namespace widgets {
 // sends. Call once, before the window is first shown.
 void giveOwnTitleBar(QWidget& window, bool closeBox);
 
+// For a modal dialog or message box of fixed size that offers neither minimise nor maximise on
+// any desktop: kept in its normal state, given the bar above (with a close box or without)
+// where the toolkit draws the frames of its owner, the parent widget, and made known to the
+// compositor as modal, so that it lands on its owner. Call once, before the window is first shown.
+void offerNeitherMinimiseNorMaximise(QWidget& window, bool closeBox);
+
 // The height the bar adds to the window.
 int ownTitleBarHeight();
 

@@ -318,5 +318,38 @@ TEST_F(E2eScreenReader, TheVerdictIsSpokenOnceWithTheFocusOnReceive) {
     EXPECT_EQ(countSaid(*orca, "Answer is", answered), 1) << orca->said(before);
 }
 
+TEST_F(E2eScreenReader, TheChooserSaysTheCurrentItemOfAListTabEntersAndTheWholeNameInItsNameBox) {
+    for (const char* name : {"app.out", "b.txt", "c.txt", "d.txt", "e.txt"})
+        std::ofstream(desktop.dir() / "home" / name) << "x\n";
+    std::filesystem::create_directory(desktop.dir() / "home" / "sub");
+    pressAccessKey(desktop, "l");
+    ASSERT_GE(orca->waitToSay({"File Name:"}), 0) << orca->said();
+
+    // Each list is said, then the item Tab lands on: the first file, picked as it is entered,
+    // and the open folder with its level.
+    const struct { const char* list; std::vector<std::string> item; } lists[] = {
+        {"Files.", {"app.out"}},
+        {"Directories.", {"home"}},
+    };
+    for (const auto& l : lists) {
+        const std::size_t before = orca->spoken().size();
+        app.key("Tab");
+        const int list = orca->waitToSay({l.list}, before);
+        ASSERT_GE(list, 0) << orca->said(before);
+        EXPECT_GE(orca->waitToSay(l.item, static_cast<std::size_t>(list) + 1), 0) << orca->said(before);
+    }
+
+    // Back in the name box, which now holds the picked name, all of it is read.
+    const std::size_t inDirectories = orca->spoken().size();
+    app.key("shift+Tab");
+    ASSERT_GE(orca->waitToSay({"Files."}, inDirectories), 0) << orca->said(inDirectories);
+    std::this_thread::sleep_for(500ms);
+    const std::size_t before = orca->spoken().size();
+    app.key("shift+Tab");
+    const int box = orca->waitToSay({"File Name:"}, before);
+    ASSERT_GE(box, 0) << orca->said(before);
+    EXPECT_GE(orca->waitToSay({"app.out"}, static_cast<std::size_t>(box) + 1), 0) << orca->said(before);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,8 +1,14 @@
-// The window scenarios on a native Wayland compositor (weston, which draws no decorations, so
-// the toolkit draws the title bars): no window of fixed size offers minimise or maximise, a
-// click where the toolkit's own buttons would be leaves it as it is, and the letter entry box
-// sits under the Self Test panel with no title bar. A Wayland client learns nothing of where
-// its windows are, so the windows are found on a picture of the screen by their colours.
+// The window scenarios natively on the Wayland compositors of Debian's desktops, each nested in
+// the suite's X server: weston and mutter draw no title bars, so the toolkit draws them; KWin
+// draws its own. No window of fixed size offers minimise or maximise where the toolkit draws the
+// frames, a click where its buttons would be leaves it as it is; About and the chooser land on
+// the main window where the compositor places dialogs on their parent (mutter, KWin); the letter
+// entry box lies whole in the Self Test panel with no title bar; a modal window the compositor
+// minimises comes back, and the main window is not minimised under one. A Wayland client learns
+// nothing of where its windows are, so the windows are found on a picture of the screen by
+// their colours.
+#include <cctype>
+#include <functional>
 #include <thread>
 
 #include "harness/fixture.h"
@@ -16,6 +22,7 @@ using widgets::twips;
 using Rgb = Picture::Rgb;
 
 const Rgb kSelfTestRed{192, 0, 0};
+const Rgb kMainCyan{0, 255, 255};
 const Rgb kAboutGrey{192, 192, 192};
 const Rgb kWhite{255, 255, 255};
 
@@ -24,13 +31,17 @@ const Rgb kWhite{255, 255, 255};
 constexpr int kMinimiseFromRight = 60, kMaximiseFromRight = 40;
 constexpr int kButtonsAboveTop[] = {13, 43};
 
-class E2eWaylandWindows : public EndToEnd {
+class E2eWaylandWindows : public EndToEnd, public ::testing::WithParamInterface<CompositorKind> {
 protected:
     void SetUp() override {
-        weston.emplace(desktop);
-        app.start(weston->clientEnvironment());
-        ASSERT_TRUE(waitUntil([&] { return app.frame() && selfTestPanel(); }))
-            << "the main window did not appear on weston\n" << app.log();
+        desk.emplace(desktop, GetParam());
+        app.start(desk->clientEnvironment());
+        ASSERT_TRUE(waitUntil([&] { return app.frame() && selfTestPanel() && mainClient(); }))
+            << "the main window did not appear on " << nameOf(GetParam()) << "\n" << app.log();
+        main = *mainClient();
+        // A click on the window's empty left strip gives it the keyboard, as a user's would.
+        desk->click(main.x + 20, main.y + main.height / 2);
+        desk->pointAtOutput();
         // Settled: the window is drawn with its focus where it belongs.
         std::this_thread::sleep_for(500ms);
     }
@@ -38,17 +49,38 @@ protected:
     void TearDown() override {
         EndToEnd::TearDown();
         app.stop();
-        weston.reset();
+        desk.reset();
+    }
+
+    std::string on() const { return " on " + nameOf(GetParam()); }
+    std::string shot(const std::string& name) const { return name + "-" + nameOf(GetParam()); }
+
+    // The main window's client area: its cyan, around the panels.
+    std::optional<Rect> mainClient() const {
+        auto area = desk->picture().largestAreaOf(kMainCyan);
+        if (!area || std::abs(area->width - twips(9600)) > 2 || std::abs(area->height - twips(6465)) > 2)
+            return std::nullopt;
+        return area;
+    }
+
+    // Where the compositor knows a dialog's parent, it places the dialog on it: centred across
+    // it, and below its top edge (mutter: right under the main window's title; KWin: centred).
+    void expectOnTheMainWindow(const Rect& dialog, const std::string& name) {
+        if (GetParam() == CompositorKind::Weston) return;  // weston places every window at random
+        EXPECT_LE(std::abs(dialog.centreX() - main.centreX()), 3) << name << " at x " << dialog.x << on();
+        EXPECT_GE(dialog.y, main.y - 40) << name << " at y " << dialog.y << ", over the main window's title" << on();
+        EXPECT_LE(dialog.bottom(), main.bottom() + 40) << name << " at y " << dialog.y << on();
     }
 
     // The Self Test panel's red, inside its one-pixel bevel.
-    std::optional<Rect> selfTestPanel() const { return weston->picture().boundsOf(kSelfTestRed); }
+    std::optional<Rect> selfTestPanel() const { return desk->picture().boundsOf(kSelfTestRed); }
 
-    // A window found by the colour of its background; stable once shown.
-    std::optional<Rect> shownArea(Rgb background, int width, int height) const {
+    // A window found by the colour of its background where the screen had none of it before it
+    // opened; stable once shown.
+    std::optional<Rect> shownArea(Rgb background, int width, int height, const Picture& before) const {
         std::optional<Rect> area;
         const bool found = waitUntil([&] {
-            area = weston->picture().largestAreaOf(background);
+            area = desk->picture().largestAreaOf(background, &before);
             return area && std::abs(area->width - width) <= 2 && std::abs(area->height - height) <= 4;
         });
         if (!found) return std::nullopt;
@@ -57,13 +89,14 @@ protected:
 
     // Clicks where the toolkit's minimise and maximise buttons would be over `client`, and
     // checks that the window is still there as it was and the program still runs.
-    void clickWhereTheButtonsWouldBe(const Rect& client, Rgb background, const std::string& name) {
+    void clickWhereTheButtonsWouldBe(const Rect& client, const std::string& name,
+                                     const std::function<std::optional<Rect>()>& find) {
         for (int above : kButtonsAboveTop)
         for (int fromRight : {kMinimiseFromRight, kMaximiseFromRight}) {
-            weston->click(client.right() - fromRight, client.y - above);
+            desk->click(client.right() - fromRight, client.y - above);
             std::this_thread::sleep_for(700ms);
             ASSERT_TRUE(app.running()) << name << " ended the program; its log:\n" << app.log();
-            const auto now = weston->picture().largestAreaOf(background);
+            const auto now = find();
             ASSERT_TRUE(now.has_value()) << name << " is gone";
             EXPECT_EQ(now->x, client.x) << name;
             EXPECT_EQ(now->y, client.y) << name;
@@ -73,55 +106,77 @@ protected:
         }
     }
 
-    std::optional<Weston> weston;
+    std::optional<Compositor> desk;  // the compositor
+    Rect main;
 };
 
-TEST_F(E2eWaylandWindows, AboutOffersNeitherMinimiseNorMaximiseAndStaysAsItIsWhereTheirButtonsWouldBe) {
+TEST_P(E2eWaylandWindows, AboutLandsOnTheMainWindowOffersNeitherMinimiseNorMaximiseAndClosesWithOk) {
+    const Picture before = desk->picture();
     app.key("alt+h");
     ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
     app.key("a");
     // The grey of the client area: 5820 x 5670 twips.
-    const auto about = shownArea(kAboutGrey, twips(5820), twips(5670));
-    ASSERT_TRUE(about.has_value()) << "About did not appear";
-    app.screenshot("about-window-weston", {about->x - 4, about->y - 32, about->width + 8, about->height + 36});
-    clickWhereTheButtonsWouldBe(*about, kAboutGrey, "About");
+    const auto about = shownArea(kAboutGrey, twips(5820), twips(5670), before);
+    if (!about) app.screenshot(shot("about-not-found"), desk->output());
+    ASSERT_TRUE(about.has_value()) << "About did not appear" << on();
+    app.screenshot(shot("about-window"), {about->x - 4, about->y - 32, about->width + 8, about->height + 36});
+    expectOnTheMainWindow(*about, "About");
+    if (desk->toolkitDrawsFrames())
+        clickWhereTheButtonsWouldBe(*about, "About", [&] { return desk->picture().largestAreaOf(kAboutGrey, &before); });
     app.key("Return");
     EXPECT_TRUE(waitUntil([&] { return !app.window("About"); })) << "OK did not close About";
     EXPECT_TRUE(app.running());
 }
 
-TEST_F(E2eWaylandWindows, TheChooserOffersNoMaximiseAndStaysAsItIsWhereTheButtonsWouldBe) {
+TEST_P(E2eWaylandWindows, TheChooserLandsOnTheMainWindowOffersNoMaximiseAndClosesWithEscape) {
+    const Picture before = desk->picture();
     app.key("alt+l");
     ASSERT_TRUE(waitUntil([&] { return app.window("select a text file"); })) << "the chooser did not appear";
     // Its window background, 6975 x 3390 twips outside, less the frame it asks for.
     std::optional<Rect> chooser;
     ASSERT_TRUE(waitUntil([&] {
-        chooser = weston->picture().largestAreaOf(kWhite);
+        chooser = desk->picture().boundsOfNew(kWhite, before);
         return chooser && chooser->width >= twips(6975) - 8 && chooser->width <= twips(6975) + 2;
-    })) << "the chooser is not on the screen";
-    app.screenshot("chooser-weston", {chooser->x - 4, chooser->y - 32, chooser->width + 8, chooser->height + 36});
-    clickWhereTheButtonsWouldBe(*chooser, kWhite, "select a text file");
+    })) << "the chooser is not on the screen" << on() << app.screenshot(shot("chooser-not-found"), desk->output());
+    app.screenshot(shot("chooser"), {chooser->x - 4, chooser->y - 32, chooser->width + 8, chooser->height + 36});
+    expectOnTheMainWindow(*chooser, "the chooser");
+    if (desk->toolkitDrawsFrames()) clickWhereTheButtonsWouldBe(*chooser, "select a text file",
+                                    [&] {
+                                        // Where it was: a click above it lights up what the
+                                        // pointer rests on there, and a move leaves part of it.
+                                        return desk->picture().boundsOfNew(kWhite, before, *chooser);
+                                    });
     app.key("Escape");
     EXPECT_TRUE(waitUntil([&] { return !app.window("select a text file"); })) << "Cancel did not close the chooser";
     EXPECT_TRUE(app.running());
 }
 
-TEST_F(E2eWaylandWindows, TheLetterEntryBoxSitsUnderItsPanelWithNoTitleBarAndAnswersWithEnter) {
+TEST_P(E2eWaylandWindows, TheLetterEntryBoxSitsWholeInItsPanelWithNoTitleBarAndAnswersWithEnter) {
     const Rect red = selfTestPanel().value();
     const Rect panel{red.x - 1, red.y - 1, red.width + 2, red.height + 2};
     app.key("alt+r");
-    // Its label's grey, at 75, 60 twips inside the box.
-    const int left = panel.x + twips(100), top = panel.y + twips(1500);
-    const Rect below{panel.x, top - 2, panel.width, panel.height};
+    // 100 twips right of the panel's left edge, and as far down as the box lies whole in it.
+    const int left = panel.x + twips(100), top = panel.bottom() - twips(765);
+    const Rect below{panel.x, panel.y + twips(1000), panel.width, panel.height};
     std::optional<Rect> label;
     ASSERT_TRUE(waitUntil([&] {
-        label = weston->picture().boundsOf(kAboutGrey, below);
+        label = desk->picture().boundsOf(kAboutGrey, below);
         return label.has_value();
-    })) << "the letter entry box did not appear under the Self Test panel";
-    const Picture p = weston->picture();
-    app.screenshot("letter-entry-weston", {panel.x, panel.y, panel.width, panel.height + 8});
+    })) << "the letter entry box did not appear in the Self Test panel";
+    const Picture p = desk->picture();
+    app.screenshot(shot("letter-entry"), {panel.x, panel.y, panel.width, panel.height + 8});
     EXPECT_LE(std::abs(label->x - (left + twips(75))), 1) << "label at x " << label->x << ", panel at " << panel.x;
     EXPECT_LE(std::abs(label->y - (top + twips(60))), 1) << "label at y " << label->y << ", panel at " << panel.y;
+    // Whole: its bottom edge shows, 765 twips below its top, on the panel's bottom edge.
+    std::optional<int> edge;
+    for (int y = label->y; y < std::min(p.height, panel.bottom() + 4); ++y) {
+        int black = 0;
+        for (int x = left; x < left + twips(4140); ++x) black += p.at(x, y) == Rgb{0, 0, 0} ? 1 : 0;
+        if (black >= twips(4140) - 2) edge = y;
+    }
+    ASSERT_TRUE(edge.has_value()) << "the box's bottom edge is cut off";
+    EXPECT_LE(std::abs(*edge - (label->y - twips(60) + twips(765) - 1)), 1) << "bottom edge at y " << *edge;
+    EXPECT_LE(*edge, panel.bottom() + 1) << "the box overhangs its panel, whose bottom is at y " << panel.bottom();
     // Nothing above the box but the panel: no title bar, neither the toolkit's nor a compositor's.
     int notRed = 0;
     for (int y = top - 30; y < top - 1; ++y)
@@ -136,12 +191,114 @@ TEST_F(E2eWaylandWindows, TheLetterEntryBoxSitsUnderItsPanelWithNoTitleBarAndAns
     app.key("Return");
     // The top of the label, above where the verdict then shows, is the panel's again.
     const Rect labelTop{left + twips(75), top + twips(60), twips(2700), twips(1710 - 1560)};
-    EXPECT_TRUE(waitUntil([&] { return !weston->picture().boundsOf(kAboutGrey, labelTop); }))
+    EXPECT_TRUE(waitUntil([&] { return !desk->picture().boundsOf(kAboutGrey, labelTop); }))
         << "Enter did not answer";
-    app.screenshot("letter-entry-weston-answered", {panel.x, panel.y, panel.width, panel.height + 8});
+    app.screenshot(shot("letter-entry-answered"), {panel.x, panel.y, panel.width, panel.height + 8});
     EXPECT_TRUE(waitUntil([&] { return app.eval().showing(); })) << "no verdict";
     EXPECT_TRUE(app.running());
 }
+
+TEST_P(E2eWaylandWindows, AboutMinimisedByTheCompositorComesBackAndTakesTheKeys) {
+    if (GetParam() == CompositorKind::Weston) GTEST_SKIP() << "weston offers no way to minimise About";
+    const Picture before = desk->picture();
+    app.key("alt+h");
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
+    app.key("a");
+    const auto about = shownArea(kAboutGrey, twips(5820), twips(5670), before);
+    ASSERT_TRUE(about.has_value()) << "About did not appear" << on();
+    // As a user of each desktop does: mutter's shortcut, KWin's minimise button on the title bar
+    // it draws, right of the middle of the bar, left of the close button.
+    if (GetParam() == CompositorKind::Mutter) app.key("super+h");
+    else desk->click(about->right() - 48, about->y - 18);
+    std::this_thread::sleep_for(1s);
+    // Back to the main window, where the program would otherwise take no input.
+    desk->click(main.x + 20, main.y + main.height / 2);
+    desk->pointAtOutput();
+    EXPECT_TRUE(shownArea(kAboutGrey, twips(5820), twips(5670), before).has_value()) << "About stayed away" << on();
+    app.screenshot(shot("about-back"), desk->output());
+    EXPECT_TRUE(waitUntil([&] { return app.window("About").active(); })) << "About did not get the keyboard" << on();
+    app.key("Return");
+    EXPECT_TRUE(waitUntil([&] { return !app.window("About"); })) << "the keys do not reach About" << on();
+    EXPECT_TRUE(app.running());
+}
+
+TEST_P(E2eWaylandWindows, TheMainWindowStaysOnTheScreenWhenItsOwnMinimiseIsClickedUnderAbout) {
+    if (!desk->toolkitDrawsFrames()) GTEST_SKIP() << "the compositor draws the frame and minimises the pair";
+    // The toolkit's minimise button on the main window's title bar, above its menu bar.
+    const int menuBar = app.frame().extents().height - twips(6465);
+    ASSERT_GT(menuBar, 10) << "no menu bar height from " << app.frame().extents().height;
+    const Picture before = desk->picture();
+    app.key("alt+h");
+    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
+    app.key("a");
+    ASSERT_TRUE(shownArea(kAboutGrey, twips(5820), twips(5670), before).has_value()) << "About did not appear" << on();
+    desk->click(main.right() - kMinimiseFromRight, main.y - menuBar - 13);
+    std::this_thread::sleep_for(1s);
+    desk->pointAtOutput();
+    EXPECT_TRUE(waitUntil([&] { return mainClient().has_value(); })) << "the main window is gone" << on();
+    EXPECT_TRUE(shownArea(kAboutGrey, twips(5820), twips(5670), before).has_value()) << "About is gone" << on();
+    app.screenshot(shot("main-not-minimised"), desk->output());
+    EXPECT_TRUE(waitUntil([&] { return app.window("About").active(); })) << "About did not get the keyboard" << on();
+    app.key("Return");
+    EXPECT_TRUE(waitUntil([&] { return !app.window("About"); })) << "the keys do not reach About" << on();
+    EXPECT_TRUE(waitUntil([&] { return mainClient().has_value(); })) << "no main window after About" << on();
+    EXPECT_TRUE(app.running());
+}
+
+// The program as an X11 client of KWin's XWayland, its keys and clicks coming through KWin.
+class E2eKWinXWaylandWindows : public EndToEnd {
+protected:
+    void SetUp() override {
+        kwin.emplace(desktop, CompositorKind::KWin, true);
+        app.start(kwin->xwaylandClientEnvironment());
+        ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_TEXT, "Message").showing(); }))
+            << "the main window did not appear under KWin's XWayland\n" << app.log();
+    }
+
+    void TearDown() override {
+        EndToEnd::TearDown();
+        app.stop();
+        kwin.reset();
+    }
+
+    std::optional<Compositor> kwin;
+};
+
+TEST_F(E2eKWinXWaylandWindows, AClickOnTheMainWindowWhileTheChooserIsOpenLeavesTheKeyboardWithTheProgram) {
+    const Accessible message = app.control(ATSPI_ROLE_TEXT, "Message");
+    app.click(message.extents());
+    app.key("alt+l");
+    ASSERT_TRUE(waitUntil([&] { return app.window("select a text file").showing(); })) << "the chooser did not open";
+    // Well away from the chooser and its frame: KWin gives the blocked main window the X
+    // server's focus, and the toolkit passes the keys on to the chooser.
+    const Rect box = message.extents();
+    kwin->click(box.x - 100, box.bottom() + 40);
+    kwin->pointAtOutput();
+    std::string focus;
+    ASSERT_TRUE(waitUntil([&] {
+        focus = runCommand({"xdotool", "getwindowfocus", "getwindowname"}, kwin->xwaylandClientEnvironment()).output;
+        return focus == "Dittley\n";
+    })) << "KWin did not focus the main window but " << focus << " (click at " << box.x - 100 << ", " << box.bottom() + 40 << ")";
+    app.key("Escape");
+    ASSERT_TRUE(waitUntil([&] { return !app.window("select a text file"); })) << "Escape did not close the chooser";
+    app.click(message.extents());
+    app.type("abc");
+    EXPECT_TRUE(waitUntil([&] { return message.text() == "abc"; })) << "typed keys went nowhere: " << message.text();
+    // Access keys too: Settings opens its menu (Alt+H would hide the file view the chooser left).
+    app.key("alt+s");
+    EXPECT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "Show Code").showing(); }))
+        << "Alt+S opened no menu";
+    app.key("Escape");
+    EXPECT_TRUE(app.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, E2eWaylandWindows,
+                         ::testing::Values(CompositorKind::Weston, CompositorKind::Mutter, CompositorKind::KWin),
+                         [](const ::testing::TestParamInfo<CompositorKind>& info) {
+                             std::string name = nameOf(info.param);
+                             name[0] = static_cast<char>(std::toupper(name[0]));
+                             return name == "Kwin" ? std::string("KWin") : name;
+                         });
 
 }  // namespace
 }  // namespace e2e

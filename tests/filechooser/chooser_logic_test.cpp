@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include "chooser_fixture.h"
 #include "filechooser/path_rules.h"
@@ -459,6 +464,145 @@ TEST_F(ChooserTest, AFolderOfTenThousandFilesAndAThousandFoldersListsThemAll) {
     c.type("file09999.txt");
     c.logic.Command1_Click();
     EXPECT_EQ(c.FullPath.text(), at("big/file09999.txt"));
+}
+
+#ifndef _WIN32  // names that differ only in case, symbolic links and FIFOs: Linux's file systems
+// Names that differ only in case come in the order of their code points, upper case first, and
+// links count as what they lead to.
+TEST_F(ChooserTest, ListsSortRegardlessOfCaseTellFoldersByWhatLinksLeadToAndMatchPatternsAnyCase) {
+    QDir(root).mkpath("mix/sub");
+    QDir(root).mkpath("mix/Sub");
+    QDir(root).mkpath("mix/.hdir");
+    for (const char* name : {"mix/b", "mix/B", "mix/a.txt", "mix/A.TXT", "mix/_x", "mix/Z", "mix/\u00e9", "mix/\u00c9",
+                             "mix/10", "mix/9", "mix/~", "mix/.hidden"})
+        touch(name);
+    const QByteArray mix = QFile::encodeName(at("mix"));
+    ASSERT_EQ(::symlink("sub", (mix + "/linkdir").constData()), 0);
+    ASSERT_EQ(::symlink("nowhere", (mix + "/broken").constData()), 0);
+    ASSERT_EQ(::mkfifo((mix + "/pipe").constData(), 0644), 0);
+    ASSERT_EQ(::symlink("pipe", (mix + "/linkpipe").constData()), 0);
+    // A name that is not UTF-8 could not be handed on as a path: it is left out.
+    const int odd = ::open((mix + "/\xff.txt").constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(odd, 0);
+    ::close(odd);
+
+    Chooser& c = open();
+    ASSERT_TRUE(c.Dir1.setPath(at("mix")));
+    EXPECT_EQ(c.File1.path(), at("mix"));
+    EXPECT_EQ(c.File1.list(), (QStringList{"10", "9", "_x", "A.TXT", "a.txt", "B", "b", "broken", "linkpipe", "pipe", "Z",
+                                           "~", "\u00c9", "\u00e9"}));
+    EXPECT_EQ(c.Dir1.listCount(), 3);
+    EXPECT_EQ(c.Dir1.list(0), at("mix/linkdir"));
+    EXPECT_EQ(c.Dir1.list(1), at("mix/Sub"));
+    EXPECT_EQ(c.Dir1.list(2), at("mix/sub"));
+
+    const struct { const char* pattern; QStringList files; } cases[] = {
+        {"*.TXT", {"A.TXT", "a.txt"}},
+        {"[ab]*", {"A.TXT", "a.txt", "B", "b", "broken"}},
+        {"?", {"9", "B", "b", "Z", "~", "\u00c9", "\u00e9"}},
+        {"*.txt;_*", {"_x", "A.TXT", "a.txt"}},
+        {"*.*", c.File1.list()},
+        {"nothing*", {}},
+    };
+    for (const auto& tc : cases) {
+        ASSERT_TRUE(c.File1.setPattern(tc.pattern)) << tc.pattern;
+        EXPECT_EQ(c.File1.list(), tc.files) << tc.pattern;
+    }
+    EXPECT_EQ(c.beep.beeps, 0);
+}
+#endif
+
+// While a big folder is read the dialog takes the user's next click at once. The click is a
+// new action: the listing it interrupts is given up, changes nothing and says nothing, and the
+// steps of the action that waited for it are left out.
+class SlowListing : public ChooserTest {
+protected:
+    void TearDown() override {
+        FolderReads::shared().setReader({});
+        ChooserTest::TearDown();
+    }
+    // From now on a read ends only when it is given up.
+    static void readsNeverEnd() {
+        FolderReads::shared().setReader([](const QString& folder, const std::atomic<bool>& cancelled) {
+            while (!cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return readFolder(folder, &cancelled);
+        });
+    }
+    // Runs `click` from the event loop while `action` waits for a listing.
+    static void clickDuring(const std::function<void()>& action, const std::function<void()>& click) {
+        bool clicked = false;
+        QTimer::singleShot(0, [&] {
+            clicked = true;
+            click();
+        });
+        action();
+        EXPECT_TRUE(clicked) << "the event loop did not run while the folder was read";
+    }
+};
+
+TEST_F(SlowListing, CancelDuringTheListingClosesAtOnceAndLeavesTheLists) {
+    Chooser& c = open();
+    readsNeverEnd();
+    c.type(at("docs"));
+    clickDuring([&] { c.logic.Command1_Click(); }, [&] {
+        c.logic.Command2_Click();
+        EXPECT_FALSE(c.form.visible) << "Cancel waited for the listing";
+    });
+    EXPECT_EQ(c.beep.beeps, 0);
+    EXPECT_EQ(c.FullPath.text(), "");
+    EXPECT_EQ(c.form.hides, 1);
+    EXPECT_EQ(c.File1.path(), root);
+    EXPECT_EQ(c.File1.list(), kAllInRoot);
+    EXPECT_EQ(c.Dir1.path(), root);
+    EXPECT_EQ(c.Text1.text(), at("docs"));
+
+    // The next use starts where the lists were.
+    FolderReads::shared().setReader({});
+    c.show();
+    EXPECT_EQ(c.Dir1.path(), root);
+    EXPECT_EQ(c.File1.list(), kAllInRoot);
+    EXPECT_EQ(c.Text1.text(), "*.*");
+}
+
+TEST_F(SlowListing, AFileClickedDuringTheListingIsWhatOkThenAccepts) {
+    Chooser& c = open();
+    readsNeverEnd();
+    c.clickFolder(at("docs"));
+    // OK on the folder: while the folder is read, a file of the list still shown is clicked.
+    clickDuring([&] { c.logic.Command1_Click(); }, [&] { c.clickFile("b.TXT"); });
+    EXPECT_EQ(c.beep.beeps, 0);
+    EXPECT_EQ(c.Dir1.path(), root);
+    EXPECT_EQ(c.File1.path(), root);
+    EXPECT_EQ(c.Text1.text(), "b.TXT");  // not put back to the pattern by the given-up action
+    EXPECT_EQ(c.logic.PickKind, ChooserLogic::kFileClicked);
+    EXPECT_TRUE(c.form.visible);
+
+    FolderReads::shared().setReader({});
+    c.logic.Command1_Click();
+    EXPECT_EQ(c.FullPath.text(), at("b.TXT"));
+    EXPECT_FALSE(c.form.visible);
+}
+
+TEST_F(SlowListing, AListingThatEndsUndisturbedActsAsAQuickOne) {
+    Chooser& c = open();
+    FolderReads::shared().setReader([](const QString& folder, const std::atomic<bool>& cancelled) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        return readFolder(folder, &cancelled);
+    });
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(5);
+    c.type(at("docs"));
+    c.logic.Command1_Click();
+    EXPECT_GT(ticks, 0) << "the event loop did not run while the folder was read";
+    EXPECT_EQ(c.Dir1.path(), at("docs"));
+    EXPECT_EQ(c.File1.path(), at("docs"));
+    EXPECT_EQ(c.File1.list(), QStringList{"c.txt"});
+    EXPECT_EQ(c.Text1.text(), "*.*");
+    EXPECT_EQ(c.form.label1, at("docs"));
+    EXPECT_EQ(c.logic.PickKind, ChooserLogic::kFolderClickedOrMoved);
+    EXPECT_EQ(c.beep.beeps, 0);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleTextInterface>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -12,7 +15,12 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
+#include <chrono>
+#include <thread>
+
+#include "filechooser/folder_reads.h"
 #include "filechooser/get_file_frm.h"
 #include "widgets/twips.h"
 
@@ -183,7 +191,7 @@ TEST_F(ChooseFileTest, TypedFullPathAndEnterCloseWithThatPathAndTheFolderCarries
 TEST_F(ChooseFileTest, ClickAndDoubleClickInTheFileList) {
     const QString result = use([&](GetFileFrm& d) {
         ASSERT_EQ(d.File1->count(), 1);
-        const QPoint row = d.File1->visualItemRect(d.File1->item(0)).center();
+        const QPoint row = d.File1->visualRect(d.File1->QListView::model()->index(0, 0)).center();
         QTest::mouseClick(d.File1->viewport(), Qt::LeftButton, {}, row);
         EXPECT_EQ(d.Text1->text(), "a.txt");
         EXPECT_TRUE(d.isVisible());
@@ -275,6 +283,98 @@ TEST_F(ChooseFileTest, AccessKeysActWhenTheLetterIsReleasedWithAltAlone) {
         EXPECT_EQ(d.focusWidget(), d.Text1);
         d.reject();
     });
+}
+
+// What a screen reader is told as Tab enters a list is heard in the end-to-end suite (E2eScreenReader);
+// here, what it is told about: the item current on entry, the one its accessible child names.
+TEST_F(ChooseFileTest, TabIntoAListMakesAnItemCurrentThatItsAccessibleChildNames) {
+    ASSERT_TRUE(QFile(at("b.txt")).open(QIODevice::WriteOnly));
+    use([&](GetFileFrm& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.Text1->setFocus();
+        const struct { QAbstractItemView* list; QString current; } steps[] = {
+            {d.File1, "a.txt"},                    // the first file, taken as the user's pick
+            {d.Dir1, QFileInfo(root).fileName()},  // the open folder
+        };
+        for (const auto& step : steps) {
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(d.focusWidget(), step.list);
+            const int row = step.list->currentIndex().row();
+            ASSERT_GE(row, 0);
+            EXPECT_TRUE(step.list->selectionModel()->isSelected(step.list->currentIndex()));
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(step.list)->child(row);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->text(QAccessible::Name), step.current);
+        }
+        EXPECT_EQ(d.Text1->text(), "a.txt");
+        d.reject();
+    });
+}
+
+TEST_F(ChooseFileTest, TheNameBoxIsOneRunOfTextAndEditsAsTypingDoes) {
+    use([&](GetFileFrm& d) {
+        d.Text1->selectAll();
+        QTest::keyClicks(d.Text1, "app.out");
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(d.Text1);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->role(), QAccessible::EditableText);
+        EXPECT_EQ(box->text(QAccessible::Name), "File Name:");
+        EXPECT_EQ(box->text(QAccessible::Value), "app.out");
+        QAccessibleTextInterface* text = box->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->characterCount(), 7);
+        EXPECT_EQ(text->text(0, 7), "app.out");
+        EXPECT_EQ(text->cursorPosition(), 7);
+        // Every offset, the last one too, lies in one run over the whole text.
+        for (int offset = 0; offset <= 7; ++offset) {
+            int start = -1, end = -1;
+            EXPECT_EQ(text->attributes(offset, &start, &end), "");
+            EXPECT_EQ(start, 0) << offset;
+            EXPECT_EQ(end, 7) << offset;
+        }
+        int wordStart = -1, wordEnd = -1;
+        EXPECT_EQ(text->textAtOffset(7, QAccessible::CharBoundary, &wordStart, &wordEnd), "");
+        EXPECT_EQ(text->textAtOffset(6, QAccessible::CharBoundary, &wordStart, &wordEnd), "t");
+        text->setSelection(0, 0, 3);
+        EXPECT_EQ(d.Text1->selectedText(), "app");
+
+        // A screen reader's edit is the user's: OK acts on the text it leaves.
+        QAccessibleEditableTextInterface* edit = box->editableTextInterface();
+        ASSERT_NE(edit, nullptr);
+        edit->replaceText(0, 7, "docs");
+        EXPECT_EQ(d.Text1->text(), "docs");
+        QTest::keyClick(d.Text1, Qt::Key_Return);
+        EXPECT_EQ(d.Label1->text(), at("docs"));
+        QTest::mouseClick(d.Command2, Qt::LeftButton);
+    });
+}
+
+// A big folder is read while the event loop runs, so the user can leave the dialog while it
+// still prepares its lists, before its modal loop has begun: the use ends all the same.
+TEST_F(ChooseFileTest, CancelOrCloseWhileTheDialogPreparesItsListsEndsTheUse) {
+    struct SlowReads {
+        SlowReads() {
+            filechooser::FolderReads::shared().setReader([](const QString& folder, const std::atomic<bool>& cancelled) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(80));
+                return filechooser::readFolder(folder, &cancelled);
+            });
+        }
+        ~SlowReads() { filechooser::FolderReads::shared().setReader({}); }
+    } slow;
+    for (const bool close : {false, true}) {
+        bool left = false;
+        const QString result = use([&](GetFileFrm& d) {
+            EXPECT_EQ(d.Text1->text(), "") << "the lists were already prepared";
+            left = true;
+            if (close) d.close();
+            else QTest::mouseClick(d.Command2, Qt::LeftButton);
+        });
+        EXPECT_TRUE(left);
+        EXPECT_EQ(result, "") << "close " << close;
+        if (close) EXPECT_EQ(currentDialog(), nullptr);
+        else EXPECT_FALSE(currentDialog()->isVisible());
+    }
 }
 
 }  // namespace

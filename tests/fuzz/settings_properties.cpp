@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <map>
@@ -70,6 +71,13 @@ QByteArray bytesOf(const QString& file) {
 }  // namespace
 
 std::string settingsLoadFault(QByteArrayView ini) {
+    // A file left as it is is said once a store, which here is once an input: the properties are
+    // what is checked, and a line for each of millions of inputs would only slow the fuzzer.
+    static const bool quiet = [] {
+        QLoggingCategory::setFilterRules(QStringLiteral("dittley.settings=false"));
+        return true;
+    }();
+    (void)quiet;
     // A folder of its own for each input: QSettings caches the files it has parsed by name.
     QTemporaryDir dir;
     if (!dir.isValid() || !QDir(dir.path()).mkpath(engine::kApplication)) return {};

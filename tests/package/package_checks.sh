@@ -1,28 +1,40 @@
 #!/usr/bin/env bash
 # Checks of the Debian package: package_checks.sh <check> <build dir> <work dir> <version>
-#   build       makes the package from the build's install rules and unpacks it into <work>/root
-#   contents    the files it installs, their formats, and its control fields
-#   lintian     Debian's package checker: no error, and no warning but the ones kept below
-#   validators  the desktop entry and the AppStream metadata as desktops and software centres read them
-#   icons       the committed PNG icons are the scalable icon rendered at their sizes
+#   build        makes the source and binary packages with scripts/package.sh (without the build's
+#                own tests: the suite runs them) and unpacks the .deb into <work>/root
+#   contents     the files it installs, their formats, its control fields, the source package
+#   lintian      Debian's package checker, pedantic, on the .changes: not one tag but those
+#                overridden in debian/ with their reasons
+#   validators   the desktop entry and the AppStream metadata as desktops and software centres read them
+#   autopkgtest  the package's own autopkgtest (debian/tests/) against the unpacked program
+#   reproducible the package made again in another folder, another umask, locale and time zone:
+#                the same .deb, byte for byte (diffoscope says where, if not)
+#   icons        the committed PNG icons are the scalable icon rendered at their sizes
 set -euo pipefail
 check=$1 build=$2 work=$3 version=$4
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 root=$work/root
 id=org.dittley.dittley
 arch=$(dpkg --print-architecture)
 deb=$work/out/dittley_${version}-1_${arch}.deb
+changes=$work/out/dittley_${version}-1_${arch}.changes
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+package() {  # <folder>: scripts/package.sh into it, its log beside it
+  local status=0
+  DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" bash "$source_dir/scripts/package.sh" "$1" >"$1.log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$1.log"; fail "scripts/package.sh ended with status $status"; exit 1; }
+}
 
 case "$check" in
 build)
   rm -rf "$work"
-  mkdir -p "$work/out"
-  "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; exit 1; }
+  mkdir -p "$work"
+  package "$work/out"
   [ -f "$deb" ] || { ls -l "$work/out"; fail "no package named $(basename "$deb")"; exit 1; }
   dpkg-deb -x "$deb" "$root"
-  echo "made $deb and unpacked it into $root"
+  echo "made $(cd "$work/out" && ls) in $work/out; unpacked $(basename "$deb") into $root"
   ;;
 
 contents)
@@ -34,6 +46,7 @@ contents)
     usr/share/doc/dittley/changelog.Debian.gz
     usr/share/doc/dittley/copyright
     usr/share/icons/hicolor/scalable/apps/$id.svg
+    usr/share/lintian/overrides/dittley
     usr/share/man/man1/dittley.1.gz
     usr/share/metainfo/$id.metainfo.xml
   )
@@ -80,28 +93,43 @@ contents)
   for needed in libpulse0 libportaudio2 libqt6widgets6; do
     grep -qE "(^|[ ,|])$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
   done
+  # The toolkit's platform interface ties the program to the Qt release it was built with.
+  qt_abi=$(dpkg-query -W -f='${Provides}' libqt6core6 | grep -o 'qt6-base-abi (= [^)]*)')
+  grep -qF "$qt_abi" <<<"$depends" || fail "Depends lacks $qt_abi"
   tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | grep -v '^$' | while read -r p; do
-    [[ $p == lib* || $p == qt6-qpa-plugins ]] || echo "$p"
+    [[ $p == lib* || $p == qt6-base-abi ]] || echo "$p"
   done >"$work/not-libraries"
   [ ! -s "$work/not-libraries" ] || fail "Depends names more than libraries: $(tr '\n' ' ' <"$work/not-libraries")"
   grep -qE 'pipewire-pulse|pulseaudio' <<<"$recommends" || fail "Recommends names no sound server"
+
+  # The source package: the orig tarball is the tree without debian/, which the Debian tarball holds.
+  dsc=$work/out/dittley_${version}-1.dsc
+  grep -qx 'Format: 3.0 (quilt)' "$dsc" || fail "$(basename "$dsc") is not 3.0 (quilt)"
+  orig=$(tar -tJf "$work/out/dittley_${version}.orig.tar.xz")
+  grep -qx "dittley-$version/CMakeLists.txt" <<<"$orig" || fail "the orig tarball lacks CMakeLists.txt"
+  if grep -q "^dittley-$version/debian/" <<<"$orig"; then fail "the orig tarball holds debian/"; fi
+  # Listed whole first: grep -q ending early would fail tar with SIGPIPE under pipefail.
+  debian_files=$(tar -tJf "$work/out/dittley_${version}-1.debian.tar.xz")
+  grep -qx 'debian/rules' <<<"$debian_files" || fail "the Debian tarball lacks debian/rules"
   ;;
 
 lintian)
-  # Kept: initial-upload-closes-no-bugs. The package is not uploaded to Debian, so there is no
-  # intent-to-package bug for its first changelog entry to close.
-  # Kept, where lintian knows it (Debian 13's does): appstream-metadata-validation-failed.
-  # Lintian runs appstreamcli validate-tree and takes any warning as failure; appstream 1.0's only
-  # one is the home page that Dittley does not have (see validators below, which reads every
-  # remark of the same validator).
-  kept=initial-upload-closes-no-bugs
-  if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
-    kept+=,appstream-metadata-validation-failed
-  fi
+  # Every level, pedantic and experimental included: not one tag may remain. The overrides and
+  # their reasons are in debian/dittley.lintian-overrides and debian/source/lintian-overrides.
+  # One remark is lintian's own and cannot be overridden: Debian 12's lintian finds the override
+  # of out-of-date-standards-version, which only Debian 13's emits, unused.
+  levels=(--pedantic --display-info --display-experimental)
   status=0
-  lintian --fail-on error,warning --suppress-tags "$kept" "$deb" >"$work/lintian.log" 2>&1 || status=$?
-  grep -v 'running with root privileges' "$work/lintian.log" || true
-  [ "$status" -eq 0 ] || fail "lintian reports errors or warnings"
+  lintian "${levels[@]}" --fail-on error,warning "$changes" >"$work/lintian.log" 2>&1 || status=$?
+  grep -Ev 'running with root privileges|^N: ' "$work/lintian.log" >"$work/lintian.tags" || true
+  cat "$work/lintian.tags"
+  [ "$status" -eq 0 ] || fail "lintian ended with status $status"
+  if grep -Ev '^I: dittley source: unused-override out-of-date-standards-version ' "$work/lintian.tags" | grep -q .; then
+    fail "lintian reports tags that are not overridden"
+  fi
+  echo "overridden:"
+  lintian "${levels[@]}" --show-overrides "$changes" 2>/dev/null | sed -n 's/^O: //p' |
+    sed -E 's/ [0-9]+ > 512 \[.*\]/ .../' | sort | uniq -c
   ;;
 
 validators)
@@ -131,6 +159,27 @@ validators)
     [ -z "$unexpected" ] || fail "appstreamcli ${run%% *} says more: $unexpected"
     grep -qE "^[^ ]+ Validation (was successful|failed)" <<<"$out" || fail "appstreamcli ${run%% *} gave no verdict"
   done
+  ;;
+
+autopkgtest)
+  DITTLEY=$root/usr/bin/dittley AUTOPKGTEST_TMP=$work bash "$source_dir/debian/tests/start-help-quit"
+  ;;
+
+reproducible)
+  # Another folder (so another build path), group-writable files, another locale and time zone,
+  # and a later time: the .deb must not change.
+  other=$work/again/in-a-longer-folder
+  rm -rf "$work/again"
+  mkdir -p "$work/again"
+  (umask 002 && LC_ALL=C LANG=C TZ=Pacific/Kiritimati package "$other")
+  first=$(sha256sum <"$deb" | cut -d' ' -f1)
+  second=$(sha256sum <"$other/$(basename "$deb")" | cut -d' ' -f1)
+  echo "$(basename "$deb"): $first in $work/out, $second in $other"
+  if [ "$first" != "$second" ]; then
+    diffoscope --text "$work/diffoscope.txt" "$deb" "$other/$(basename "$deb")" || true
+    head -100 "$work/diffoscope.txt"
+    fail "the two builds differ (diffoscope: $work/diffoscope.txt)"
+  fi
   ;;
 
 icons)

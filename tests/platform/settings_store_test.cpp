@@ -15,6 +15,7 @@
 
 #include "engine/settings.h"
 #include "platform/settings_store.h"
+#include "support/captured_log.h"
 
 namespace {
 
@@ -73,16 +74,22 @@ TEST_F(SettingsStore, AFileThatIsNotPlainIniTextIsReadButNeverRewritten) {
     };
     for (const auto& c : cases) {
         put(c.bytes);
+        const fakes::CapturedLog log("dittley.settings");
         platform::IniSettingsStore store;
         EXPECT_EQ(loadAndSave(store).at(0), c.speed) << c.what;
         EXPECT_EQ(bytesOf(), c.bytes) << c.what;
+        // Said once, with the file: the settings the user chooses are not kept.
+        ASSERT_EQ(log.lines().size(), 1) << c.what;
+        EXPECT_TRUE(log.lines()[0].contains(file)) << log.lines()[0].toStdString();
     }
 }
 
 TEST_F(SettingsStore, APlainFileKeepsEveryValueItDidNotChange) {
     put("; written by hand\n[Speed]\n1=67\n[Other]\nkeep=this\n[Code]\n1=ON\n");
+    const fakes::CapturedLog log("dittley.settings");
     platform::IniSettingsStore store;
     EXPECT_EQ(loadAndSave(store), (QStringList{"67", "default", "ON", "default"}));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
     QSettings now(file, QSettings::IniFormat);
     EXPECT_EQ(now.value("Other/keep").toString(), "this");
     EXPECT_EQ(now.value("Speed/1").toString(), "33");

@@ -25,13 +25,14 @@ bool waitFor(const std::function<bool()>& done) {
     return done();
 }
 
-// A main window with its Self Test panel, away from the screen's top left corner.
+// A main window's client area with its Self Test panel where they are designed, away from the
+// screen's top left corner.
 struct MainWindow {
     QWidget window;
     QWidget* panel = new QWidget(&window);
     MainWindow() {
-        window.setGeometry(180, 120, twips(9000), twips(6000));
-        panel->setGeometry(twipsRect(5040, 2280, 3015, 1575));
+        window.setGeometry(180, 120, twips(9600), twips(6465));
+        panel->setGeometry(twipsRect(4905, 4260, 4380, 2160));
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -71,6 +72,26 @@ TEST(GetGuessFrm, PositionIsThePanelOnTheScreenOffsetDownAndRight) {
         {{0, 0}, {-1280, 0}, {-1273, 100}},  // a main window on a screen left of the primary one
     };
     for (const auto& c : cases) EXPECT_EQ(practice::guessDialogPosition(c.panel, c.clientOrigin), c.expected);
+}
+
+TEST(GetGuessFrm, InsideTheMainWindowTheBoxIsMovedOnlyAsFarAsItTakesToLieWholeWithinThePanel) {
+    struct Case { QRect panel; QPoint expected; const char* why; };
+    const QSize box(twips(4140), twips(765));  // 276 x 51
+    const Case cases[] = {
+        // The designed panel: 1500 twips down would end 105 twips below it; the box goes up 7 px.
+        {twipsRect(4905, 4260, 4380, 2160), {327 + 7, 284 + 144 - 51}, "designed panel"},
+        {{10, 20, 400, 200}, {17, 120}, "room enough: the designed offset"},
+        {{10, 20, 400, 150}, {17, 119}, "one pixel short"},
+        {{10, 20, 280, 200}, {14, 120}, "narrow: moved left"},
+        {{10, 20, 200, 40}, {10, 20}, "smaller than the box: at the panel's top left"},
+    };
+    for (const auto& c : cases) {
+        const QPoint at = practice::guessBoxInPanel(c.panel, box);
+        EXPECT_EQ(at, c.expected) << c.why;
+        if (c.panel.width() >= box.width() && c.panel.height() >= box.height()) {
+            EXPECT_TRUE(c.panel.contains(QRect(at, box))) << c.why;
+        }
+    }
 }
 
 TEST(GetGuessFrm, AsksModallyUnderTheSelfTestPanelAndStartsEmptyEveryTime) {
@@ -154,9 +175,9 @@ struct MainWindowWithButton : MainWindow {
     }
 };
 
-TEST(GetGuessFrm, InsideTheMainWindowItSitsUnderThePanelWithoutATitleAndAnswersWithEnter) {
+TEST(GetGuessFrm, InsideTheMainWindowItSitsWholeInThePanelWithoutATitleAndAnswersWithEnter) {
     MainWindowWithButton main;
-    const QPoint underPanel = main.panel->pos() + QPoint(twips(100), twips(1500));
+    const QPoint underPanel = main.panel->pos() + QPoint(twips(100), twips(2160 - 765));
     QString guess;
     GuessDialogAnswer answer([&](GetGuessFrm& d) {
         EXPECT_EQ(d.form(), GetGuessFrm::Form::InsideMainWindow);
@@ -164,6 +185,7 @@ TEST(GetGuessFrm, InsideTheMainWindowItSitsUnderThePanelWithoutATitleAndAnswersW
         EXPECT_EQ(d.parentWidget(), &main.window);
         EXPECT_EQ(d.pos(), underPanel);
         EXPECT_EQ(d.size(), QSize(twips(4140), twips(765)));
+        EXPECT_TRUE(main.panel->geometry().contains(d.geometry()));
         EXPECT_TRUE(d.isVisible());
         EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == d.Text1; }));
         QTest::keyClicks(QApplication::focusWidget(), "ab");

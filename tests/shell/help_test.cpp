@@ -28,6 +28,7 @@
 #include "shell/help/help_viewer.h"
 #include "shell/help/common_dialog.h"
 #include "shell/help/help_file.h"
+#include "support/captured_log.h"
 #include "support/qt_printers.h"
 #include "support/test_window.h"
 
@@ -253,8 +254,15 @@ TEST_F(Viewer, QuitClosesTheViewerAndIsHarmlessWhenNoneIsOpen) {
 }
 
 TEST_F(Viewer, MissingFileGetsTheViewersOwnMessage) {
+    const fakes::CapturedLog log("dittley.help");
     dialog.setHelpFile(dir.filePath("nothing-here.html"));
     send(shell::kHelpContents);
+    ASSERT_EQ(log.lines().size(), 1);
+    // In the system's own words ("No such file or directory" on Linux).
+    QFile missing(dir.filePath("nothing-here.html"));
+    ASSERT_FALSE(missing.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.lines()[0].contains(dir.filePath("nothing-here.html")) && log.lines()[0].contains(missing.errorString()))
+        << log.lines()[0].toStdString();
     ASSERT_NE(viewer.window(), nullptr);
     const QString shown = viewer.browser()->toPlainText();
     EXPECT_TRUE(shown.contains("could not be opened")) << shown.toStdString();
@@ -263,6 +271,7 @@ TEST_F(Viewer, MissingFileGetsTheViewersOwnMessage) {
     QFile::copy(path, dir.filePath("nothing-here.html"));
     send(shell::kHelpContents);
     EXPECT_TRUE(viewer.browser()->toPlainText().startsWith("Contents"));
+    EXPECT_EQ(log.lines().size(), 1);
 }
 
 TEST(MainWindowHelp, ContentsSendsCommandThreeWithTheFileBesideTheProgram) {

@@ -4,12 +4,11 @@
 
 #include "shell/face_animation.h"
 #include "shell/version_info.h"
-#include "shell/window_arithmetic.h"
+#include "widgets/window_arithmetic.h"
 
 namespace {
 
-using shell::TwipsPoint;
-using shell::TwipsRect;
+using widgets::TwipsPoint;
 
 TEST(Version, BannerAndAboutShowMajorDotMinor) {
     const shell::VersionInfo& v = shell::versionInfo();
@@ -22,39 +21,36 @@ TEST(Version, BannerAndAboutShowMajorDotMinor) {
     EXPECT_EQ(shell::shortVersion({"", "", "", "", 12, 34, 5}), "12.34");
 }
 
-TEST(Centring, BannerOnTheScreenDividesWholeTwips) {
-    // 1024 x 768 pixels; an odd difference loses its half twip.
-    EXPECT_EQ(shell::centreOnScreen(15360, 11520, 6315, 3210), (TwipsPoint{4522, 4155}));
-    // A screen far beyond 16-bit twips: 7680 x 4320 pixels.
-    EXPECT_EQ(shell::centreOnScreen(115200, 64800, 6315, 3210), (TwipsPoint{54442, 30795}));
-}
-
-TEST(Centring, AboutOnTheMainWindowWhereverItIs) {
+TEST(Centring, EachWindowHalvesTheRoomAsItsLayoutIsWrittenOnAnyScreen) {
+    using widgets::Halving;
     struct Case {
         const char* what;
-        TwipsRect main;
-        TwipsPoint expected;
+        int roomStart, roomLength, length;
+        int freeRoom, eachHalfAlone, exact;
     };
     const Case cases[] = {
-        // cx = 2700 + 9690 / 2 = 7545; Left = 7545 - 5910 / 2 = 4590 (each half divided alone).
-        {"centred main window", {2700, 1800, 9690, 7335}, {4590, 2467}},
-        {"the same window moved", {300, 9000, 9690, 7335}, {2190, 9667}},
-        {"positions past 32767 twips", {60000, 40000, 9690, 7335}, {61890, 40667}},
-        {"a window partly off the left of the screen", {-3000, 0, 9690, 7335}, {-1110, 667}},
+        // The banner on 1024 pixels: 603 free, an odd number; 4522.5 twips lose their half.
+        {"banner, odd room", 0, 1024, 421, 301, 302, 302},
+        {"even room", 0, 1024, 420, 302, 302, 302},
+        // 4 - 3 pixels: 7 twips free (\ drops a half), 30 - 22 = 8 each half alone, 0.5 exact.
+        {"one pixel free", 0, 4, 3, 0, 1, 1},
+        {"an odd room, an even window", 0, 5, 2, 1, 1, 2},
+        {"on a main window moved away", 180, 646, 388, 180 + 129, 180 + 129, 180 + 129},
+        {"on a main window partly left of the screen", -200, 646, 387, -200 + 129, -200 + 130, -200 + 130},
+        // 7680 pixels: past 16-bit twips (115200).
+        {"a wide screen", 0, 7680, 421, 3629, 3630, 3630},
+        {"a window larger than its room", 0, 300, 421, -60, -60, -61},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(shell::centreOnMainWindow(c.main, 28800, 16200, 5910, 6000), c.expected) << c.what;
-    // Each half is divided alone: 4845 - 2955, not (9690 - 5911) \ 2 = 1889.
-    EXPECT_EQ(shell::centreOnMainWindow(TwipsRect{0, 0, 9690, 7336}, 28800, 16200, 5911, 6001),
-              (TwipsPoint{1890, 668}));
+    for (const Case& c : cases) {
+        EXPECT_EQ(widgets::centredStart(c.roomStart, c.roomLength, c.length, Halving::FreeRoom), c.freeRoom) << c.what;
+        EXPECT_EQ(widgets::centredStart(c.roomStart, c.roomLength, c.length, Halving::EachHalfAlone),
+                  c.eachHalfAlone) << c.what;
+        EXPECT_EQ(widgets::centredStart(c.roomStart, c.roomLength, c.length, Halving::Exact), c.exact) << c.what;
+    }
 }
 
-TEST(Centring, AboutWithoutAMainWindowCentresOnTheScreen) {
-    EXPECT_EQ(shell::centreOnMainWindow(std::nullopt, 57600, 32400, 5910, 6000), (TwipsPoint{25845, 13200}));
-}
-
-shell::AboutMeasures designedAbout() {
-    shell::AboutMeasures m;
+widgets::AboutMeasures designedAbout() {
+    widgets::AboutMeasures m;
     m.formWidth = 5820;
     m.panel = {1005, 135, 4020, 1230};
     m.iconWidth = 660;
@@ -71,7 +67,7 @@ shell::AboutMeasures designedAbout() {
 }
 
 TEST(AboutLayout, PanelIconAndFacesAsTheLoadStepsPlaceThem) {
-    const shell::AboutLayout l = shell::layoutAbout(designedAbout());
+    const widgets::AboutLayout l = widgets::layoutAbout(designedAbout());
     EXPECT_EQ(l.panelLeft, 900);                        // 2910 - 2010
     EXPECT_EQ(l.icon, (TwipsPoint{120, 428}));           // 900 \ 2 - 330; 750 - 322
     EXPECT_EQ(l.image1, (TwipsPoint{5130, 510}));        // gap right of the panel: 4920 + 450 - 240
@@ -81,9 +77,9 @@ TEST(AboutLayout, PanelIconAndFacesAsTheLoadStepsPlaceThem) {
 }
 
 TEST(AboutLayout, FacesStayOnTopOfEachOtherWhenTheSecondIsTaller) {
-    shell::AboutMeasures m = designedAbout();
+    widgets::AboutMeasures m = designedAbout();
     m.image2Height = 600;
-    const shell::AboutLayout l = shell::layoutAbout(m);
+    const widgets::AboutLayout l = widgets::layoutAbout(m);
     EXPECT_EQ(l.image2.left, l.image1.left);
     EXPECT_EQ(l.image2.top + 600 / 2, l.image1.top + 480 / 2);  // same vertical middle
 }
@@ -91,14 +87,14 @@ TEST(AboutLayout, FacesStayOnTopOfEachOtherWhenTheSecondIsTaller) {
 TEST(AboutLayout, LabelsAreCentredWithTheirFinalWidths) {
     // A copyright line of any length, odd widths included, centres on the window's middle.
     for (int copyRight : {15, 855, 3990, 4001, 5820, 7000}) {
-        shell::AboutMeasures m = designedAbout();
+        widgets::AboutMeasures m = designedAbout();
         m.copyRightWidth = copyRight;
         m.descriptionWidth = copyRight + 1;
-        const shell::AboutLayout l = shell::layoutAbout(m);
+        const widgets::AboutLayout l = widgets::layoutAbout(m);
         EXPECT_EQ(l.copyRightLeft, 2910 - copyRight / 2) << copyRight;
         EXPECT_EQ(l.descriptionLeft, 2910 - (copyRight + 1) / 2) << copyRight;
     }
-    const shell::AboutLayout l = shell::layoutAbout(designedAbout());
+    const widgets::AboutLayout l = widgets::layoutAbout(designedAbout());
     EXPECT_EQ(l.warningLeft, 2910 - 2257);
     EXPECT_EQ(l.okLeft, 2910 - 547);
     // Inside the panel, on the panel's own middle.

@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <unistd.h>
@@ -26,6 +28,16 @@ public:
         close(m_err);
         m_file.seek(0);
         return m_file.readAll();
+    }
+
+    // What was printed, line by line; the voices' own lines begin with their logging category.
+    static QStringList linesOf(const QByteArray& printed) {
+        return QString::fromUtf8(printed).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static bool allSound(const QStringList& lines) {
+        for (const QString& line : lines)
+            if (!line.startsWith(QLatin1String("dittley.sound: "))) return false;
+        return true;
     }
 
 private:

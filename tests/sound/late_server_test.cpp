@@ -71,7 +71,10 @@ TEST(LateServer, TheServerVoiceKeepsLookingQuietlyAndIsHeardTwoSecondsAfterTheSe
     voice.close();
     stopServer();
 
-    EXPECT_TRUE(printed.isEmpty()) << printed.toStdString();
+    // The absence is said once, not at every try.
+    const QStringList lines = CapturedOutput::linesOf(printed);
+    ASSERT_EQ(lines.size(), 1) << printed.toStdString();
+    EXPECT_TRUE(CapturedOutput::allSound(lines) && lines[0].contains("no sound server")) << printed.toStdString();
     EXPECT_LT(played, 0.585 + 0.1);
     EXPECT_GE(tries, 2);  // it does keep looking
     EXPECT_LE(tries, 4);  // at most one try a second

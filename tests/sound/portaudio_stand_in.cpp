@@ -144,3 +144,5 @@ PaError Pa_AbortStream(PaStream*) {
 }
 
 PaError Pa_CloseStream(PaStream*) { return paNoError; }
+
+const char* Pa_GetErrorText(PaError error) { return error == paNoError ? "Success" : "refused by the stand-in"; }

@@ -40,7 +40,10 @@ TEST(PulseVoice, AServerThatNeverComesBackIsLookedForOnceASecondQuietlyAndCheapl
     const double closed = steadyNow() - c0;
     const QByteArray printed = output.release();
 
-    EXPECT_TRUE(printed.isEmpty()) << printed.toStdString();
+    // The loss is said once, not at every try.
+    const QStringList lines = CapturedOutput::linesOf(printed);
+    ASSERT_EQ(lines.size(), 1) << printed.toStdString();
+    EXPECT_TRUE(CapturedOutput::allSound(lines) && lines[0].contains("was lost")) << printed.toStdString();
     EXPECT_GE(tries, 3);  // it does keep looking
     EXPECT_LE(tries, 5);  // at most one try a second
     EXPECT_LT(cpu, 0.05);

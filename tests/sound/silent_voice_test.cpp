@@ -1,6 +1,7 @@
-// Without a sound server: each voice is silent, quick and quiet, and the player's timing runs as
-// usual. The server-protocol voice gives up at once; the device voice may keep the first note
-// waiting for its opening, boundedly.
+// Without a sound server: each voice is silent and quick, says what failed in one line of its own
+// and lets nothing of the sound libraries through, and the player's timing runs as usual. The
+// server-protocol voice gives up at once; the device voice may keep the first note waiting for
+// its opening, boundedly.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,7 +27,7 @@ using Voices = ::testing::Types<sound::PortAudioVoice>;
 #endif
 TYPED_TEST_SUITE(SilentVoice, Voices);
 
-TYPED_TEST(SilentVoice, EveryCallIsSilentQuickAndPrintsNothing) {
+TYPED_TEST(SilentVoice, EveryCallIsSilentQuickAndTheFailureIsSaidInOneLine) {
 #if DITTLEY_HAVE_PULSE
     constexpr bool kGivesUpAtOnce = std::is_same_v<TypeParam, sound::PulseVoice>;
 #else
@@ -52,7 +53,14 @@ TYPED_TEST(SilentVoice, EveryCallIsSilentQuickAndPrintsNothing) {
     const double closing = steadyNow() - p0 - played;
     const QByteArray printed = output.release();
 
-    EXPECT_TRUE(printed.isEmpty()) << printed.toStdString();
+    const QStringList lines = CapturedOutput::linesOf(printed);
+    EXPECT_TRUE(CapturedOutput::allSound(lines)) << printed.toStdString();
+    if constexpr (kGivesUpAtOnce) {
+        ASSERT_EQ(lines.size(), 1) << printed.toStdString();
+        EXPECT_TRUE(lines[0].contains("Connection refused")) << printed.toStdString();  // the library's words
+    } else {
+        EXPECT_LE(lines.size(), 1) << printed.toStdString();  // a device may be there after all
+    }
     EXPECT_TRUE(voice.failed() || !voice.ready());
     EXPECT_EQ(w.recorder.notes.size(), 2u);
     const double firstNoteWait = kGivesUpAtOnce ? 0.0 : TypeParam::kOpenWait.count() / 1000.0;

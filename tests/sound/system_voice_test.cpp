@@ -51,7 +51,13 @@ TEST(SystemVoice, WithoutAServerItGoesToTheDeviceAndStaysQuietAndOnTime) {
     const QByteArray printed = output.release();
 
     EXPECT_FALSE(server);
-    EXPECT_TRUE(printed.isEmpty()) << printed.toStdString();
+    // The server's absence, and the device's failure if it fails too: one line each, nothing of
+    // the sound libraries.
+    const QStringList lines = CapturedOutput::linesOf(printed);
+    EXPECT_TRUE(CapturedOutput::allSound(lines)) << printed.toStdString();
+    ASSERT_GE(lines.size(), 1) << printed.toStdString();
+    EXPECT_LE(lines.size(), 2) << printed.toStdString();
+    EXPECT_TRUE(lines.filter("no sound server").size() == 1) << printed.toStdString();
     EXPECT_EQ(w.recorder.notes.size(), 2u);
     // The first note may wait for the device to open, boundedly; the rhythm itself is untouched.
     EXPECT_LT(played, 0.585 + sound::PortAudioVoice::kOpenWait.count() / 1000.0 + 0.1);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -16,6 +17,8 @@
 namespace shell {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcHelp, "dittley.help")
 
 const char* const kViewerTitle = "Dittley Help";
 
@@ -87,6 +90,7 @@ void BrowserHelpViewer::showContents(QWidget* owner, const QString& helpFile) {
         m_browser->setHtml(QString::fromUtf8(file.readAll()));
         m_browser->document()->setMetaInformation(QTextDocument::DocumentUrl, url.toString());
     } else {
+        qCWarning(lcHelp).noquote() << "the help file" << helpFile << "could not be opened:" << file.errorString();
         m_browser->setHtml(cannotOpenMessage(helpFile));
     }
     // The contents are at the top of the file.

@@ -100,6 +100,7 @@ Accessible Accessible::parent() const {
 bool Accessible::showing() const { return m_object != nullptr && hasState(m_object, ATSPI_STATE_SHOWING); }
 bool Accessible::enabled() const { return m_object != nullptr && hasState(m_object, ATSPI_STATE_ENABLED); }
 bool Accessible::checked() const { return m_object != nullptr && hasState(m_object, ATSPI_STATE_CHECKED); }
+bool Accessible::active() const { return m_object != nullptr && hasState(m_object, ATSPI_STATE_ACTIVE); }
 
 Rect Accessible::extents() const {
     Rect r;

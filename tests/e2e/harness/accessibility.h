@@ -33,6 +33,7 @@ public:
     bool showing() const;
     bool enabled() const;
     bool checked() const;
+    bool active() const;  // a window with the keyboard
     Rect extents() const;  // on the screen
     std::string text() const;  // what a text box holds
 

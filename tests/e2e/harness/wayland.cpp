@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <unistd.h>
+
 #include "harness/wait.h"
 
 namespace e2e {
@@ -25,8 +27,26 @@ std::optional<Rect> Picture::boundsOf(Rgb colour, Rect within) const {
     return Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
-std::optional<Rect> Picture::largestAreaOf(Rgb colour) const {
+std::optional<Rect> Picture::boundsOfNew(Rgb colour, const Picture& before, Rect within) const {
+    if (before.pixels.size() != pixels.size()) return std::nullopt;
+    if (within.width <= 0 || within.height <= 0) within = {0, 0, width, height};
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = std::max(0, within.y); y < std::min(height, within.bottom()); ++y)
+        for (int x = std::max(0, within.x); x < std::min(width, within.right()); ++x)
+            if (at(x, y) == colour && !(before.at(x, y) == colour)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return std::nullopt;
+    return Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+std::optional<Rect> Picture::largestAreaOf(Rgb colour, const Picture* before) const {
     std::vector<int> seen(pixels.size(), 0);
+    if (before != nullptr && before->pixels.size() == pixels.size())
+        for (std::size_t i = 0; i < pixels.size(); ++i) seen[i] = before->pixels[i] == colour ? 1 : 0;
     std::optional<Rect> best;
     std::size_t bestSize = 0;
     std::vector<int> stack;
@@ -58,49 +78,127 @@ std::optional<Rect> Picture::largestAreaOf(Rgb colour) const {
     return best;
 }
 
-Weston::Weston(Desktop& desktop) : m_desktop(desktop), m_socket("wayland-dittley") {
-    const auto config = desktop.dir() / "weston.ini";
-    {
+std::string nameOf(CompositorKind kind) {
+    switch (kind) {
+    case CompositorKind::Weston: return "weston";
+    case CompositorKind::Mutter: return "mutter";
+    case CompositorKind::KWin: return "kwin";
+    }
+    return "?";
+}
+
+namespace {
+
+// What each compositor calls its window on the X server.
+std::string outerWindowName(CompositorKind kind) {
+    switch (kind) {
+    case CompositorKind::Weston: return "\"Weston Compositor";
+    case CompositorKind::Mutter: return "\"mutter\"";
+    case CompositorKind::KWin: return "\"KDE Wayland Compositor";
+    }
+    return "?";
+}
+
+ChildProcess::Options optionsFor(CompositorKind kind, Desktop& desktop, const std::string& socket, bool xwayland) {
+    const std::string log = (desktop.dir() / (nameOf(kind) + ".log")).string();
+    const std::string width = std::to_string(Desktop::kScreenWidth), height = std::to_string(Desktop::kScreenHeight);
+    switch (kind) {
+    case CompositorKind::Weston: {
+        const auto config = desktop.dir() / "weston.ini";
         std::ofstream out(config);
         out << "[core]\nidle-time=0\n"
             << "[shell]\npanel-position=none\nlocking=false\nbackground-color=0xff404040\n"
             << "[input-method]\npath=\n";
+        // The pixman renderer: the GL one on a software rasteriser starts slowly or not at all.
+        return {{"weston", "--config=" + config.string(), "--backend=x11-backend.so", "--use-pixman",
+                 "--socket=" + socket, "--width=" + width, "--height=" + height},
+                desktop.environment(), log, -1, {}};
     }
+    case CompositorKind::Mutter:
+        // Its nested output has a fixed size, 800 x 600, at the screen's top left.
+        return {{"dbus-run-session", "--", "mutter", "--nested", "--wayland", "--wayland-display=" + socket},
+                desktop.environment(), log, -1, {}};
+    case CompositorKind::KWin: {
+        // The binary carries a file capability, which a container refuses to honour: a copy has none.
+        const auto copy = desktop.dir() / "kwin_wayland";
+        std::filesystem::copy_file("/usr/bin/kwin_wayland", copy, std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::string> argv{"dbus-run-session", "--", copy.string(), "--x11-display", desktop.display(),
+                                      "--width", width, "--height", height, "--socket", socket};
+        if (xwayland) argv.push_back("--xwayland");
+        return {argv, desktop.environment(), log, -1, {}};
+    }
+    }
+    return {};
+}
+
+
+// The X display of the XWayland that a process of this group runs (its arguments name it), if any.
+std::optional<std::string> xwaylandDisplayOf(pid_t group) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (getpgid(std::stoi(pid)) != group) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::vector<std::string> args;
+        for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+        if (args.size() < 2 || std::filesystem::path(args[0]).filename() != "Xwayland") continue;
+        for (const std::string& arg : args)
+            if (arg.size() > 1 && arg[0] == ':') return arg;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Compositor::Compositor(Desktop& desktop, CompositorKind kind, bool xwayland)
+    : m_desktop(desktop), m_kind(kind), m_socket("wayland-dittley-" + nameOf(kind)), m_xwayland(xwayland) {
+    // weston reads the pointer's moves relatively, from where it finds it when it starts.
     desktop.run({"xdotool", "mousemove", "0", "0"});
-    // The pixman renderer: the GL one on a software rasteriser starts slowly or not at all.
-    m_process = ChildProcess({{"weston", "--config=" + config.string(), "--backend=x11-backend.so", "--use-pixman",
-                               "--socket=" + m_socket, "--width=" + std::to_string(Desktop::kScreenWidth),
-                               "--height=" + std::to_string(Desktop::kScreenHeight)},
-                              desktop.environment(),
-                              (desktop.dir() / "weston.log").string(),
-                              -1,
-                              {}});
+    m_process = ChildProcess(optionsFor(kind, desktop, m_socket, xwayland));
     const auto socket = desktop.dir() / "run" / m_socket;
     const bool up = waitUntil([&] {
         if (!m_process.running()) return false;
         if (!std::filesystem::exists(socket)) return false;
         const RunResult r = runCommand({"xwininfo", "-root", "-tree"}, desktop.environment());
-        return r.output.find("Weston Compositor") != std::string::npos;
+        return r.output.find(outerWindowName(kind)) != std::string::npos;
     });
-    if (!up) throw std::runtime_error("weston did not start");
-    // Its shell client paints the background once it is up.
-    const bool painted = waitUntil([&] {
-        const Picture p = picture();
-        return !p.pixels.empty() && p.at(p.width / 2, p.height / 2) == Picture::Rgb{0x40, 0x40, 0x40};
-    });
-    if (!painted) throw std::runtime_error("weston's shell did not start");
+    if (!up) throw std::runtime_error(nameOf(kind) + " did not start");
+    if (kind == CompositorKind::Weston) {
+        // Its shell client paints the background once it is up.
+        const bool painted = waitUntil([&] {
+            const Picture p = picture();
+            return !p.pixels.empty() && p.at(p.width / 2, p.height / 2) == Picture::Rgb{0x40, 0x40, 0x40};
+        });
+        if (!painted) throw std::runtime_error("weston's shell did not start");
+    }
+    pointAtOutput();
 }
 
-Weston::~Weston() { m_process.stop(); }
+Compositor::~Compositor() { m_process.stop(); }
 
-Environment Weston::clientEnvironment() const {
+Rect Compositor::output() const {
+    if (m_kind == CompositorKind::Mutter) return {0, 0, 800, 600};
+    return {0, 0, Desktop::kScreenWidth, Desktop::kScreenHeight};
+}
+
+Environment Compositor::xwaylandClientEnvironment() const {
+    std::optional<std::string> display;
+    if (m_xwayland) waitUntil([&] { return (display = xwaylandDisplayOf(m_process.pid())).has_value(); });
+    if (!display) throw std::runtime_error(nameOf(m_kind) + " runs no XWayland");
+    Environment env = m_desktop.environment();
+    env["DISPLAY"] = *display;
+    env["QT_QPA_PLATFORM"] = "xcb";
+    return env;
+}
+
+Environment Compositor::clientEnvironment() const {
     Environment env = m_desktop.environment();
     env["WAYLAND_DISPLAY"] = m_socket;
     env["QT_QPA_PLATFORM"] = "wayland";
     return env;
 }
 
-Picture Weston::picture() const {
+Picture Compositor::picture() const {
     const auto file = m_desktop.dir() / "screen.ppm";
     m_desktop.run({"/usr/bin/import", "-display", m_desktop.display(), "-window", "root", "-depth", "8",
                    "ppm:" + file.string()});
@@ -122,12 +220,22 @@ Picture Weston::picture() const {
     return p;
 }
 
-void Weston::click(int x, int y) const {
-    m_desktop.run({"xdotool", "mousemove", "0", "0"});
-    std::this_thread::sleep_for(100ms);
+void Compositor::click(int x, int y) const {
+    // weston reads the X pointer's moves relatively: the pointer goes to the corner first, where
+    // both stop, and from there to the spot.
+    if (m_kind == CompositorKind::Weston) {
+        m_desktop.run({"xdotool", "mousemove", "0", "0"});
+        std::this_thread::sleep_for(100ms);
+    }
     m_desktop.run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
     std::this_thread::sleep_for(200ms);
     m_desktop.run({"xdotool", "click", "1"});
+}
+
+void Compositor::pointAtOutput() const {
+    // Its top left corner, where no window of the program lies.
+    m_desktop.run({"xdotool", "mousemove", "0", "0"});
+    m_desktop.run({"xdotool", "mousemove", std::to_string(output().x + 1), std::to_string(output().y + 1)});
 }
 
 }  // namespace e2e

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,32 +22,53 @@ struct Picture {
     Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     // Where pixels of this colour are, within `within` (the whole picture if empty).
     std::optional<Rect> boundsOf(Rgb colour, Rect within = {}) const;
-    // The bounds of the largest 4-connected area of this colour.
-    std::optional<Rect> largestAreaOf(Rgb colour) const;
+    // Where pixels of this colour are that were of another in `before`, within `within` (the
+    // whole picture if empty): a window that opened over others of its colour, whose own areas
+    // of it those others may cut apart.
+    std::optional<Rect> boundsOfNew(Rgb colour, const Picture& before, Rect within = {}) const;
+    // The bounds of the largest 4-connected area of this colour; with `before`, of the pixels
+    // that were not of it there (a window that opened over others of the same colour).
+    std::optional<Rect> largestAreaOf(Rgb colour, const Picture* before = nullptr) const;
 };
 
-// A Wayland compositor on the desktop's X server, as Debian ships it: weston with its X11
-// backend in a window that fills the screen, so that xdotool's keys and clicks reach it. It
-// draws no server-side decorations, so Qt draws its own title bars, as on GNOME. No panel, no
-// screen lock and no on-screen keyboard. Started privately and stopped by its PID.
-class Weston {
-public:
-    explicit Weston(Desktop& desktop);
-    ~Weston();
-    Weston(const Weston&) = delete;
-    Weston& operator=(const Weston&) = delete;
+// The Wayland compositors a user of a Debian desktop meets, each nested in the desktop's X
+// server as Debian ships it, so that xdotool's keys and clicks reach it as a user's do. weston
+// and mutter draw no title bars on a client's windows, so Qt draws its own there; KWin draws
+// them (server-side decorations). No panel, no screen lock and no on-screen keyboard.
+enum class CompositorKind { Weston, Mutter, KWin };
+std::string nameOf(CompositorKind kind);
+inline void PrintTo(CompositorKind kind, std::ostream* out) { *out << nameOf(kind); }
 
+// One compositor, started privately and stopped by its PID with all it started (its own
+// session bus, its XWayland).
+class Compositor {
+public:
+    // With `xwayland`, the compositor also runs its XWayland, for programs that speak X11 (KWin only).
+    Compositor(Desktop& desktop, CompositorKind kind, bool xwayland = false);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    CompositorKind kind() const { return m_kind; }
+    // Whether the toolkit draws the title bars (with its own minimise and maximise buttons).
+    bool toolkitDrawsFrames() const { return m_kind != CompositorKind::KWin; }
+    // Its output, where it shows its windows, on the desktop's screen.
+    Rect output() const;
     // What makes a Qt program started on the desktop a native client of this compositor.
     Environment clientEnvironment() const;
+    // What makes it a client of the compositor's XWayland instead, once that is up.
+    Environment xwaylandClientEnvironment() const;
     Picture picture() const;
-    // weston reads the X pointer's moves relatively: the pointer goes to the corner first, where
-    // both stop, and from there to the spot.
     void click(int x, int y) const;
+    // Puts the pointer on the output, where the X server then sends the keys.
+    void pointAtOutput() const;
 
 private:
     Desktop& m_desktop;
+    CompositorKind m_kind;
     std::string m_socket;
     ChildProcess m_process;
+    bool m_xwayland = false;
 };
 
 }  // namespace e2e

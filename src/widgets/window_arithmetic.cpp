@@ -1,22 +1,20 @@
-#include "shell/window_arithmetic.h"
+#include "widgets/window_arithmetic.h"
 
-namespace shell {
+#include <cmath>
 
-TwipsPoint centreOnScreen(int screenWidth, int screenHeight, int width, int height) {
-    return {(screenWidth - width) / 2, (screenHeight - height) / 2};
-}
+#include "widgets/twips.h"
 
-TwipsPoint centreOnMainWindow(const std::optional<TwipsRect>& mainWindow, int screenWidth,
-                              int screenHeight, int width, int height) {
-    // Each half is divided on its own, as the layout was designed; the result can differ
-    // by one twip from halving the sum.
-    int cx = screenWidth / 2;
-    int cy = screenHeight / 2;
-    if (mainWindow) {
-        cx = mainWindow->left + mainWindow->width / 2;
-        cy = mainWindow->top + mainWindow->height / 2;
+namespace widgets {
+
+int centredStart(int roomStart, int roomLength, int length, Halving halving) {
+    const int room = toTwips(roomLength), own = toTwips(length);
+    switch (halving) {
+    case Halving::FreeRoom: return roomStart + twips((room - own) / 2);
+    case Halving::EachHalfAlone: return roomStart + twips(room / 2 - own / 2);
+    case Halving::Exact: break;
     }
-    return {cx - width / 2, cy - height / 2};
+    // Whole pixels differ by whole pixels: the exact half is whole or a half pixel.
+    return roomStart + static_cast<int>(std::lround((roomLength - length) / 2.0));
 }
 
 AboutLayout layoutAbout(const AboutMeasures& m) {
@@ -49,4 +47,4 @@ AboutLayout layoutAbout(const AboutMeasures& m) {
     return l;
 }
 
-}  // namespace shell
+}  // namespace widgets

@@ -1,0 +1,7 @@
+#include "sound/sound_log.h"
+
+namespace sound {
+
+Q_LOGGING_CATEGORY(lcSound, "dittley.sound")
+
+}  // namespace sound
