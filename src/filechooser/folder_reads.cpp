@@ -182,6 +182,15 @@ bool listEntries(const QString& folder, const std::atomic<bool>* cancelled, QStr
 #endif
 }
 
+// Qt 6.5 names the match over a view matchView and deprecates match for it; 6.4 has only match.
+bool matchesView(const QRegularExpression& pattern, QStringView name) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return pattern.matchView(name).hasMatch();
+#else
+    return pattern.match(name).hasMatch();
+#endif
+}
+
 }  // namespace
 
 std::optional<FolderSnapshot> readFolder(const QString& folder, const std::atomic<bool>* cancelled) {
@@ -238,7 +247,7 @@ NameList filesOf(const FolderSnapshot& snapshot, const QStringList& patterns, co
         if (snapshot.isFolder[static_cast<std::size_t>(i)]) continue;
         const QStringView name = snapshot.names.view(i);
         if (every || std::any_of(wildcards.begin(), wildcards.end(),
-                                 [&](const QRegularExpression& w) { return w.match(name).hasMatch(); }))
+                                 [&](const QRegularExpression& w) { return matchesView(w, name); }))
             out.append(name);
     }
     return out.finish();
