@@ -39,10 +39,17 @@ done
 need_sources=""
 ls -d "$win"/src/qt6-base-*/ "$win"/src/portaudio19-*/ >/dev/null 2>&1 || need_sources=1
 if [ -n "$need_sources" ] && ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  # The source packages of the release this machine runs, from Debian's own mirror.
-  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$codename" "$codename" | $SUDO tee /etc/apt/sources.list.d/dittley-deb-src.sources >/dev/null
+  # The source packages of the release this machine runs, from the mirrors it already takes its
+  # binary packages from: each "deb" entry again as "deb-src".
+  {
+    sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list 2>/dev/null || true
+  } | $SUDO tee /etc/apt/sources.list.d/dittley-deb-src.list >/dev/null
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] || continue
+    sed 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/' "$f"
+    echo
+  done | $SUDO tee /etc/apt/sources.list.d/dittley-deb-src.sources.new >/dev/null
+  $SUDO mv /etc/apt/sources.list.d/dittley-deb-src.sources.new /etc/apt/sources.list.d/dittley-deb-src.sources
   missing+=(apt-update)
 fi
 if [ ${#missing[@]} -gt 0 ]; then
