@@ -166,11 +166,15 @@ stage=$win/stage
 rm -rf "$stage" && mkdir -p "$stage/platforms" "$stage/styles"
 cp "$win/dittley/Dittley.exe" "$win/dittley/Dittleyhelp.html" "$stage/"
 cp "$win/qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
-cp "$win/qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"  # the Windows look
+# The Windows look: Qt 6.4's qwindowsvistastyle, which Qt 6.8 made qmodernwindowsstyle (with
+# windows11 beside windowsvista); the only style plug-in a Windows build of qtbase makes.
+styles=("$win"/qt/plugins/styles/*.dll)
+[ -f "${styles[0]}" ] || { echo "no style plug-in in $win/qt/plugins/styles" >&2; exit 1; }
+cp "${styles[@]}" "$stage/styles/"
 x86_64-w64-mingw32-strip "$stage/Dittley.exe"
 # Every DLL the program and its plug-ins import, found among Qt's and the compiler's, and theirs.
 dll_dirs=("$win/qt/bin" "$gcc_dlls" /usr/x86_64-w64-mingw32/lib)
-queue=("$stage/Dittley.exe" "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll")
+queue=("$stage/Dittley.exe" "$stage/platforms/qwindows.dll" "$stage"/styles/*.dll)
 while [ ${#queue[@]} -gt 0 ]; do
   file=${queue[0]}; queue=("${queue[@]:1}")
   for dll in $(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
