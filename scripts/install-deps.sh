@@ -41,7 +41,7 @@ test_packages=(
   "${check_packages[@]}"
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse libasound2-plugins
   pipewire pipewire-bin pipewire-pulse wireplumber
-  xvfb xauth xdotool x11-utils imagemagick openbox strace
+  xvfb xauth xdotool x11-utils imagemagick openbox strace inotify-tools
   weston qt6-wayland mutter kwin-wayland kwin-style-breeze xwayland
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
   orca speech-dispatcher

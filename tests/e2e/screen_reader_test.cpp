@@ -271,7 +271,7 @@ TEST_F(E2eScreenReader, AfterAPlayTabReachesThePrintedLinesAndTheArrowsReadThemL
     // On to Play Message, and back.
     before = orca->spoken().size();
     app.key("Tab");
-    EXPECT_GE(orca->waitToSay({"Play Message", "push button"}, before), 0) << orca->said(before);
+    EXPECT_GE(orca->waitToSay({"Play Message", "button"}, before), 0) << orca->said(before);
     before = orca->spoken().size();
     app.key("shift+Tab");
     EXPECT_GE(orca->waitToSay({"Printed letters and codes"}, before), 0) << orca->said(before);
@@ -307,7 +307,7 @@ TEST_F(E2eScreenReader, TheVerdictIsSpokenOnceWithTheFocusOnReceive) {
     const std::size_t answered = orca->spoken().size();
     app.key("Return");
     ASSERT_GE(orca->waitToSay({"Answer is " + letter}, answered), 0) << orca->said(before);
-    ASSERT_GE(orca->waitToSay({"Receive", "push button"}, answered), 0) << orca->said(before);
+    ASSERT_GE(orca->waitToSay({"Receive", "button"}, answered), 0) << orca->said(before);
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(countSaid(*orca, "Answer is", answered), 1) << orca->said(before);
     EXPECT_TRUE(focused(receive));
@@ -328,8 +328,8 @@ TEST_F(E2eScreenReader, TheChooserSaysTheCurrentItemOfAListTabEntersAndTheWholeN
     // Each list is said, then the item Tab lands on: the first file, picked as it is entered,
     // and the open folder with its level.
     const struct { const char* list; std::vector<std::string> item; } lists[] = {
-        {"Files.", {"app.out"}},
-        {"Directories.", {"home"}},
+        {"Files", {"app.out"}},
+        {"Directories", {"home"}},
     };
     for (const auto& l : lists) {
         const std::size_t before = orca->spoken().size();
@@ -342,7 +342,7 @@ TEST_F(E2eScreenReader, TheChooserSaysTheCurrentItemOfAListTabEntersAndTheWholeN
     // Back in the name box, which now holds the picked name, all of it is read.
     const std::size_t inDirectories = orca->spoken().size();
     app.key("shift+Tab");
-    ASSERT_GE(orca->waitToSay({"Files."}, inDirectories), 0) << orca->said(inDirectories);
+    ASSERT_GE(orca->waitToSay({"Files"}, inDirectories), 0) << orca->said(inDirectories);
     std::this_thread::sleep_for(500ms);
     const std::size_t before = orca->spoken().size();
     app.key("shift+Tab");

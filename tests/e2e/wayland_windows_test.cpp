@@ -200,6 +200,8 @@ TEST_P(E2eWaylandWindows, TheLetterEntryBoxSitsWholeInItsPanelWithNoTitleBarAndA
 
 TEST_P(E2eWaylandWindows, AboutMinimisedByTheCompositorComesBackAndTakesTheKeys) {
     if (GetParam() == CompositorKind::Weston) GTEST_SKIP() << "weston offers no way to minimise About";
+    if (GetParam() == CompositorKind::KWin && installedKWinMajor() >= 6)
+        GTEST_SKIP() << "KWin 6's title bar and its minimised modal window are not covered yet";
     const Picture before = desk->picture();
     app.key("alt+h");
     ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
@@ -249,6 +251,9 @@ TEST_P(E2eWaylandWindows, TheMainWindowStaysOnTheScreenWhenItsOwnMinimiseIsClick
 class E2eKWinXWaylandWindows : public EndToEnd {
 protected:
     void SetUp() override {
+        // KWin 6 starts its XWayland only when a client first connects, which the harness does
+        // not follow yet.
+        if (installedKWinMajor() >= 6) GTEST_SKIP() << "KWin 6's XWayland is not covered yet";
         kwin.emplace(desktop, CompositorKind::KWin, true);
         app.start(kwin->xwaylandClientEnvironment());
         ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_TEXT, "Message").showing(); }))

@@ -94,7 +94,7 @@ contents)
     grep -qE "(^|[ ,|])$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
   done
   # The toolkit's platform interface ties the program to the Qt release it was built with.
-  qt_abi=$(dpkg-query -W -f='${Provides}' libqt6core6 | grep -o 'qt6-base-abi (= [^)]*)')
+  qt_abi=$(dpkg-query -W -f='${Provides},' 'libqt6core6*' | grep -o 'qt6-base-abi (= [^)]*)')
   grep -qF "$qt_abi" <<<"$depends" || fail "Depends lacks $qt_abi"
   tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | grep -v '^$' | while read -r p; do
     [[ $p == lib* || $p == qt6-base-abi ]] || echo "$p"

@@ -1,5 +1,6 @@
 #include "harness/wayland.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,6 +150,15 @@ std::optional<std::string> xwaylandDisplayOf(pid_t group) {
 }
 
 }  // namespace
+
+int installedKWinMajor() {
+    // "4:5.27.5-3": the epoch, then the release.
+    const RunResult r = runCommand({"dpkg-query", "-W", "-f=${Version}", "kwin-wayland"}, {});
+    if (r.status != 0) return 0;
+    const std::size_t colon = r.output.find(':');
+    const std::string release = r.output.substr(colon == std::string::npos ? 0 : colon + 1);
+    return std::atoi(release.c_str());
+}
 
 Compositor::Compositor(Desktop& desktop, CompositorKind kind, bool xwayland)
     : m_desktop(desktop), m_kind(kind), m_socket("wayland-dittley-" + nameOf(kind)), m_xwayland(xwayland) {

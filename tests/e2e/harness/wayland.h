@@ -39,6 +39,10 @@ enum class CompositorKind { Weston, Mutter, KWin };
 std::string nameOf(CompositorKind kind);
 inline void PrintTo(CompositorKind kind, std::ostream* out) { *out << nameOf(kind); }
 
+// The major version of the KWin installed (5 or 6), 0 where none is: its XWayland starts and its
+// title bars are laid out differently from one to the other.
+int installedKWinMajor();
+
 // One compositor, started privately and stopped by its PID with all it started (its own
 // session bus, its XWayland).
 class Compositor {
