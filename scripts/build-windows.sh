@@ -113,6 +113,9 @@ if [ ! -f "$win/portaudio/lib/libportaudio.a" ]; then
 fi
 
 prefix="$win/qt;$win/portaudio"
+# The compiler's run-time DLLs (libstdc++, libgcc, winpthread's) live in a folder named after
+# GCC's version, 12 on Debian 12 and 14 on Debian 13: asked of the compiler itself.
+gcc_dlls=$(dirname "$(x86_64-w64-mingw32-gcc-posix -print-libgcc-file-name)")
 if [ "$with_tests" = ON ] && [ ! -f "$win/gtest/lib/libgtest.a" ]; then
   begin "GoogleTest for Windows"
   logged gtest-configure cmake -S /usr/src/googletest -B "$win/gtest-build" -G Ninja \
@@ -135,7 +138,7 @@ cat >"$win/wine-run.sh" <<EOF
 export WINEPREFIX=\${WINEPREFIX:-$win/wine-tests}
 export WINEDEBUG=\${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=\${WINEDLLOVERRIDES:-mscoree,mshtml=}
-export WINEPATH='Z:${win//\//\\}\\qt\\bin;Z:\\usr\\lib\\gcc\\x86_64-w64-mingw32\\12-posix;Z:\\usr\\x86_64-w64-mingw32\\lib'
+export WINEPATH='Z:${win//\//\\}\\qt\\bin;Z:${gcc_dlls//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib'
 exec /usr/lib/wine/wine64 "\$@"
 EOF
 chmod +x "$win/wine-run.sh"
@@ -163,11 +166,15 @@ stage=$win/stage
 rm -rf "$stage" && mkdir -p "$stage/platforms" "$stage/styles"
 cp "$win/dittley/Dittley.exe" "$win/dittley/Dittleyhelp.html" "$stage/"
 cp "$win/qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
-cp "$win/qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"  # the Windows look
+# The Windows look: Qt 6.4's qwindowsvistastyle, which Qt 6.8 made qmodernwindowsstyle (with
+# windows11 beside windowsvista); the only style plug-in a Windows build of qtbase makes.
+styles=("$win"/qt/plugins/styles/*.dll)
+[ -f "${styles[0]}" ] || { echo "no style plug-in in $win/qt/plugins/styles" >&2; exit 1; }
+cp "${styles[@]}" "$stage/styles/"
 x86_64-w64-mingw32-strip "$stage/Dittley.exe"
 # Every DLL the program and its plug-ins import, found among Qt's and the compiler's, and theirs.
-dll_dirs=("$win/qt/bin" /usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib)
-queue=("$stage/Dittley.exe" "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll")
+dll_dirs=("$win/qt/bin" "$gcc_dlls" /usr/x86_64-w64-mingw32/lib)
+queue=("$stage/Dittley.exe" "$stage/platforms/qwindows.dll" "$stage"/styles/*.dll)
 while [ ${#queue[@]} -gt 0 ]; do
   file=${queue[0]}; queue=("${queue[@]:1}")
   for dll in $(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
