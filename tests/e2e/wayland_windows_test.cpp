@@ -42,6 +42,8 @@ protected:
         // A click on the window's empty left strip gives it the keyboard, as a user's would.
         desk->click(main.x + 20, main.y + main.height / 2);
         desk->pointAtOutput();
+        // Keys sent before the compositor has given the window the keyboard are lost.
+        ASSERT_TRUE(waitUntil([&] { return app.frame().active(); })) << "the main window did not take the keyboard" << on();
         // Settled: the window is drawn with its focus where it belongs.
         std::this_thread::sleep_for(500ms);
     }
