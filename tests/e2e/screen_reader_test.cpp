@@ -233,9 +233,11 @@ TEST_F(E2eScreenReader, PauseContinueAndStopOfATypedMessageAreSpokenOnceEachAndN
     before = orca->spoken().size();
     pressAccessKey(desktop, "m");
     ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
-    for (int k = 0; k < 8 && !focused(pause); ++k) {
+    // Round the whole chain: under load a reader slow to answer key events can leave the focus
+    // anywhere in it.
+    for (int k = 0; k < 22 && !focused(pause); ++k) {
         app.key("Tab");
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(250ms);
     }
     ASSERT_TRUE(focused(pause)) << orca->said(before);
     step = orca->spoken().size();
