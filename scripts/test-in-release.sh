@@ -11,9 +11,10 @@
 # apt-get remove takes it away again.
 # Needs root; installs debootstrap if it is missing.
 #   sudo bash scripts/test-in-release.sh <release> [--keep] [--package-only]   e.g. trixie, bookworm
-# --package-only leaves the test command out. DEBIAN_MIRROR chooses the mirror (debootstrap's
-# default otherwise); DEB_BUILD_OPTIONS goes to the package build. The roots are made under
-# /var/tmp and removed at the end unless --keep is given; the log of each step goes to stdout.
+# --package-only leaves the test command out, DITTLEY_WINDOWS=0 its Windows stage. DEBIAN_MIRROR
+# chooses the mirror (debootstrap's default otherwise); DEB_BUILD_OPTIONS goes to the package
+# build. The roots are made under /var/tmp and removed at the end unless --keep is given; the
+# log of each step goes to stdout.
 set -euo pipefail
 release=${1:?usage: $0 <release> [--keep] [--package-only]}
 shift
@@ -88,8 +89,9 @@ mount_into() {  # <root>: what a build and the tests' private servers need; neve
 
 in_root() {  # <root> <command...>: as a login of root there, with a plain environment
   local r=$1; shift
+  # DITTLEY_WINDOWS=0, given to this script, leaves the test command's Windows stage out there too.
   env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-    TERM="${TERM:-dumb}" CI=true chroot "$r" "$@"
+    TERM="${TERM:-dumb}" CI=true ${DITTLEY_WINDOWS:+DITTLEY_WINDOWS="$DITTLEY_WINDOWS"} chroot "$r" "$@"
 }
 
 elapsed() { local s=$(($(date +%s) - $1)); printf '%d min %02d s' $((s / 60)) $((s % 60)); }
