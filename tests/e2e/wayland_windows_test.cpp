@@ -7,9 +7,13 @@
 // minimises comes back, and the main window is not minimised under one. A Wayland client learns
 // nothing of where its windows are, so the windows are found on a picture of the screen by
 // their colours.
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "harness/fixture.h"
 #include "harness/wayland.h"
@@ -30,6 +34,49 @@ const Rgb kWhite{255, 255, 255};
 // the client area and above its top: right above it, or above a title bar of the program's own.
 constexpr int kMinimiseFromRight = 60, kMaximiseFromRight = 40;
 constexpr int kButtonsAboveTop[] = {13, 43};
+
+// The minimise button a compositor draws on the title bar above `client`, a window that offers
+// no maximise: the second of the buttons' glyphs from the right, the close button's being the
+// last. Glyphs are the runs of columns that carry ink (far from the bar's own colour) right of
+// the window's middle, in the rows above the client area, but for the frame's outline.
+std::optional<std::pair<int, int>> minimiseButtonAbove(const Picture& p, const Rect& client) {
+    const int top = std::max(0, client.y - 40), left = client.centreX(), right = std::min(p.width, client.right());
+    if (top >= client.y || left >= right) return std::nullopt;
+    const Rgb bar = p.at(right - 4, client.y - 6);
+    const auto ink = [&](int x, int y) {
+        const Rgb c = p.at(x, y);
+        return std::abs(c.r - bar.r) + std::abs(c.g - bar.g) + std::abs(c.b - bar.b) > 200;
+    };
+    std::vector<int> rows;  // the rows that are no outline
+    for (int y = top; y < client.y; ++y) {
+        int inked = 0;
+        for (int x = left; x < right; ++x) inked += ink(x, y) ? 1 : 0;
+        if (inked < (right - left) / 2) rows.push_back(y);
+    }
+    struct Run {
+        int left, right, top, bottom;
+    };
+    std::vector<Run> runs;
+    for (int x = left; x < right; ++x) {
+        int inked = 0, first = -1, last = -1;
+        for (int y : rows)
+            if (ink(x, y)) {
+                ++inked;
+                if (first < 0) first = y;
+                last = y;
+            }
+        if (inked == 0 || inked > static_cast<int>(rows.size()) * 4 / 5) continue;  // empty, or an outline
+        if (!runs.empty() && x - runs.back().right <= 3) {
+            Run& r = runs.back();
+            r.right = x, r.top = std::min(r.top, first), r.bottom = std::max(r.bottom, last);
+        } else {
+            runs.push_back({x, x, first, last});
+        }
+    }
+    if (runs.size() < 2) return std::nullopt;
+    const Run& minimise = runs[runs.size() - 2];
+    return std::make_pair((minimise.left + minimise.right) / 2, (minimise.top + minimise.bottom) / 2);
+}
 
 class E2eWaylandWindows : public EndToEnd, public ::testing::WithParamInterface<CompositorKind> {
 protected:
@@ -202,27 +249,47 @@ TEST_P(E2eWaylandWindows, TheLetterEntryBoxSitsWholeInItsPanelWithNoTitleBarAndA
 
 TEST_P(E2eWaylandWindows, AboutMinimisedByTheCompositorComesBackAndTakesTheKeys) {
     if (GetParam() == CompositorKind::Weston) GTEST_SKIP() << "weston offers no way to minimise About";
-    if (GetParam() == CompositorKind::KWin && installedKWinMajor() >= 6)
-        GTEST_SKIP() << "KWin 6's title bar and its minimised modal window are not covered yet";
     const Picture before = desk->picture();
     app.key("alt+h");
     ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
     app.key("a");
     const auto about = shownArea(kAboutGrey, twips(5820), twips(5670), before);
     ASSERT_TRUE(about.has_value()) << "About did not appear" << on();
-    // As a user of each desktop does: mutter's shortcut, KWin's minimise button on the title bar
-    // it draws, right of the middle of the bar, left of the close button.
-    if (GetParam() == CompositorKind::Mutter) app.key("super+h");
-    else desk->click(about->right() - 48, about->y - 18);
+    // As a user of each desktop does: mutter's shortcut, or the minimise button KWin draws on
+    // every window with a parent, modal or not: its XdgToplevelWindow::isMinimizable refuses
+    // only special windows without one.
+    if (GetParam() == CompositorKind::Mutter) {
+        app.key("super+h");
+    } else {
+        const auto button = minimiseButtonAbove(desk->picture(), *about);
+        ASSERT_TRUE(button.has_value()) << "no minimise button above About" << on()
+                                        << app.screenshot(shot("about-no-minimise"), desk->output());
+        desk->click(button->first, button->second);
+        // That was the button: About goes.
+        EXPECT_TRUE(waitUntil([&] {
+            const auto area = desk->picture().largestAreaOf(kAboutGrey, &before);
+            return !area || area->width < twips(5820) / 2;
+        })) << "About was not minimised" << on();
+    }
     std::this_thread::sleep_for(1s);
-    // Back to the main window, where the program would otherwise take no input.
-    desk->click(main.x + 20, main.y + main.height / 2);
-    desk->pointAtOutput();
+    // KWin 6 knows About as modal (xdg-dialog-v1) and minimises its main window with it, as it
+    // does on X11; its way back is the window switcher, which brings back the pair. Elsewhere the
+    // main window stays, and a click on it is the way back.
+    const bool pairMinimised = GetParam() == CompositorKind::KWin && installedKWinMajor() >= 6;
+    if (pairMinimised) {
+        EXPECT_TRUE(waitUntil([&] { return !mainClient().has_value(); })) << "the main window stayed" << on();
+        desk->pointAtOutput();
+        app.key("alt+Tab");
+    } else {
+        desk->click(main.x + 20, main.y + main.height / 2);
+        desk->pointAtOutput();
+    }
     EXPECT_TRUE(shownArea(kAboutGrey, twips(5820), twips(5670), before).has_value()) << "About stayed away" << on();
     app.screenshot(shot("about-back"), desk->output());
     EXPECT_TRUE(waitUntil([&] { return app.window("About").active(); })) << "About did not get the keyboard" << on();
     app.key("Return");
     EXPECT_TRUE(waitUntil([&] { return !app.window("About"); })) << "the keys do not reach About" << on();
+    EXPECT_TRUE(waitUntil([&] { return mainClient().has_value(); })) << "no main window after About" << on();
     EXPECT_TRUE(app.running());
 }
 
@@ -253,9 +320,6 @@ TEST_P(E2eWaylandWindows, TheMainWindowStaysOnTheScreenWhenItsOwnMinimiseIsClick
 class E2eKWinXWaylandWindows : public EndToEnd {
 protected:
     void SetUp() override {
-        // KWin 6 starts its XWayland only when a client first connects, which the harness does
-        // not follow yet.
-        if (installedKWinMajor() >= 6) GTEST_SKIP() << "KWin 6's XWayland is not covered yet";
         kwin.emplace(desktop, CompositorKind::KWin, true);
         app.start(kwin->xwaylandClientEnvironment());
         ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_TEXT, "Message").showing(); }))

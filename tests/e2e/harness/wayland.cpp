@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include <unistd.h>
 
 #include "harness/wait.h"
 
@@ -100,6 +99,9 @@ std::string outerWindowName(CompositorKind kind) {
     return "?";
 }
 
+// Where KWin's XWayland display is written down once KWin names it.
+std::filesystem::path kwinDisplayFile(const Desktop& desktop) { return desktop.dir() / "kwin-x11-display"; }
+
 ChildProcess::Options optionsFor(CompositorKind kind, Desktop& desktop, const std::string& socket, bool xwayland) {
     const std::string log = (desktop.dir() / (nameOf(kind) + ".log")).string();
     const std::string width = std::to_string(Desktop::kScreenWidth), height = std::to_string(Desktop::kScreenHeight);
@@ -125,29 +127,23 @@ ChildProcess::Options optionsFor(CompositorKind kind, Desktop& desktop, const st
         std::filesystem::copy_file("/usr/bin/kwin_wayland", copy, std::filesystem::copy_options::overwrite_existing);
         std::vector<std::string> argv{"dbus-run-session", "--", copy.string(), "--x11-display", desktop.display(),
                                       "--width", width, "--height", height, "--socket", socket};
-        if (xwayland) argv.push_back("--xwayland");
+        if (xwayland) {
+            // KWin names its XWayland's display only to the programs it starts itself: this one
+            // writes it down. KWin 5 starts them once its XWayland is up, KWin 6 once the
+            // display's socket listens, starting XWayland when the first client connects.
+            const auto script = desktop.dir() / "kwin-x11-display.sh";
+            const std::string file = kwinDisplayFile(desktop).string();
+            std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > '" << file
+                                  << ".new' && mv '" << file << ".new' '" << file << "'\n";
+            std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+            argv.insert(argv.end(), {"--xwayland", script.string()});
+        }
         return {argv, desktop.environment(), log, -1, {}};
     }
     }
     return {};
 }
 
-
-// The X display of the XWayland that a process of this group runs (its arguments name it), if any.
-std::optional<std::string> xwaylandDisplayOf(pid_t group) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (getpgid(std::stoi(pid)) != group) continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::vector<std::string> args;
-        for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
-        if (args.size() < 2 || std::filesystem::path(args[0]).filename() != "Xwayland") continue;
-        for (const std::string& arg : args)
-            if (arg.size() > 1 && arg[0] == ':') return arg;
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -192,12 +188,26 @@ Rect Compositor::output() const {
 }
 
 Environment Compositor::xwaylandClientEnvironment() const {
-    std::optional<std::string> display;
-    if (m_xwayland) waitUntil([&] { return (display = xwaylandDisplayOf(m_process.pid())).has_value(); });
-    if (!display) throw std::runtime_error(nameOf(m_kind) + " runs no XWayland");
+    if (m_xwaylandEnvironment) return *m_xwaylandEnvironment;
+    if (!m_xwayland) throw std::runtime_error(nameOf(m_kind) + " runs no XWayland");
+    std::string display, xauthority;
+    const bool named = waitUntil([&] {
+        std::ifstream in(kwinDisplayFile(m_desktop));
+        return std::getline(in, display) && !display.empty() && std::getline(in, xauthority);
+    });
+    if (!named) throw std::runtime_error(nameOf(m_kind) + " named no XWayland display");
     Environment env = m_desktop.environment();
-    env["DISPLAY"] = *display;
+    env["DISPLAY"] = display;
+    if (!xauthority.empty()) env["XAUTHORITY"] = xauthority;
+    // A client's windows are managed once KWin is the display's window manager; the first
+    // connection here is what starts a lazily started XWayland.
+    const bool managed = waitUntil([&] {
+        const RunResult r = runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, env);
+        return r.status == 0 && r.output.find("window id") != std::string::npos;
+    });
+    if (!managed) throw std::runtime_error(nameOf(m_kind) + "'s XWayland on " + display + " has no window manager");
     env["QT_QPA_PLATFORM"] = "xcb";
+    m_xwaylandEnvironment = env;
     return env;
 }
 

@@ -39,8 +39,8 @@ enum class CompositorKind { Weston, Mutter, KWin };
 std::string nameOf(CompositorKind kind);
 inline void PrintTo(CompositorKind kind, std::ostream* out) { *out << nameOf(kind); }
 
-// The major version of the KWin installed (5 or 6), 0 where none is: its XWayland starts and its
-// title bars are laid out differently from one to the other.
+// The major version of the KWin installed (5 or 6), 0 where none is: KWin 6 knows a modal
+// window as such (xdg-dialog-v1) and minimises its main window with it.
 int installedKWinMajor();
 
 // One compositor, started privately and stopped by its PID with all it started (its own
@@ -60,7 +60,8 @@ public:
     Rect output() const;
     // What makes a Qt program started on the desktop a native client of this compositor.
     Environment clientEnvironment() const;
-    // What makes it a client of the compositor's XWayland instead, once that is up.
+    // What makes it a client of the compositor's XWayland instead; waits until that is up and
+    // managed by the compositor.
     Environment xwaylandClientEnvironment() const;
     Picture picture() const;
     void click(int x, int y) const;
@@ -73,6 +74,7 @@ private:
     std::string m_socket;
     ChildProcess m_process;
     bool m_xwayland = false;
+    mutable std::optional<Environment> m_xwaylandEnvironment;
 };
 
 }  // namespace e2e
