@@ -323,7 +323,8 @@ protected:
         kwin.emplace(desktop, CompositorKind::KWin, true);
         app.start(kwin->xwaylandClientEnvironment());
         ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_TEXT, "Message").showing(); }))
-            << "the main window did not appear under KWin's XWayland\n" << app.log();
+            << "the main window did not appear under KWin's XWayland\n" << app.log()
+            << app.screenshot("kwin-xwayland-no-main-window", kwin->output());
     }
 
     void TearDown() override {

@@ -128,6 +128,17 @@ ChildProcess::Options optionsFor(CompositorKind kind, Desktop& desktop, const st
         std::vector<std::string> argv{"dbus-run-session", "--", copy.string(), "--x11-display", desktop.display(),
                                       "--width", width, "--height", height, "--socket", socket};
         if (xwayland) {
+            // Its own session bus starts no services: an accessibility bus started there (KWin 6
+            // asks for one) names itself on XWayland's root window, where the toolkit looks
+            // before it asks the session bus, and the program would not be on the desktop's.
+            const auto bus = desktop.dir() / "kwin-bus.conf";
+            std::ofstream(bus) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                               << " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                               << "<busconfig><type>session</type><listen>unix:dir=" << desktop.dir().string()
+                               << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                               << "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                               << "<allow own=\"*\"/></policy></busconfig>\n";
+            argv.insert(argv.begin() + 1, "--config-file=" + bus.string());
             // KWin names its XWayland's display only to the programs it starts itself: this one
             // writes it down. KWin 5 starts them once its XWayland is up, KWin 6 once the
             // display's socket listens, starting XWayland when the first client connects.
