@@ -324,27 +324,39 @@ protected:
     std::optional<Sway> sway;
 };
 
-TEST_P(E2eSwayWindows, FocusMovedToTheMainWindowUnderAboutPassesToAbout) {
-    app.key("alt+h");
-    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, "About Dittley...").showing(); }));
-    app.key("a");
-    ASSERT_TRUE(waitUntil([&] { return app.window("About") && sway->focusedTitle() == "About"; }))
-        << "About did not open with the keyboard; sway focuses " << sway->focusedTitle();
-    const long long about = sway->idOf("About");
-    sway->message({"[title=\"^Dittley$\"] focus"});
-    EXPECT_TRUE(waitUntil([&] { return sway->focusedTitle() == "About"; }))
-        << "the focus stayed on " << sway->focusedTitle();
-    EXPECT_TRUE(waitUntil([&] { return app.window("About").active(); })) << "About did not get the keyboard";
-    // Where sway focuses a window that asks for it, About asks and is the same window still;
-    // elsewhere it is shown afresh, the one way to the keyboard there.
-    if (GetParam() == "smart") {
-        EXPECT_EQ(sway->idOf("About"), about) << "About was shown afresh";
+TEST_P(E2eSwayWindows, FocusMovedToTheMainWindowUnderAModalWindowPassesToIt) {
+    struct Modal {
+        std::string title;
+        std::vector<std::string> open;  // the keys that open it from the main window
+        std::string close;
+    };
+    const Modal modals[] = {{"About", {"alt+h", "a"}, "Return"}, {"select a text file", {"alt+l"}, "Escape"}};
+    for (const Modal& modal : modals) {
+        SCOPED_TRACE(modal.title);
+        for (const std::string& keys : modal.open) {
+            app.key(keys);
+            std::this_thread::sleep_for(300ms);
+        }
+        ASSERT_TRUE(waitUntil([&] { return app.window(modal.title) && sway->focusedTitle() == modal.title; }))
+            << "it did not open with the keyboard; sway focuses " << sway->focusedTitle();
+        const long long id = sway->idOf(modal.title);
+        sway->message({"[title=\"^Dittley$\"] focus"});
+        EXPECT_TRUE(waitUntil([&] { return sway->focusedTitle() == modal.title; }))
+            << "the focus stayed on " << sway->focusedTitle();
+        EXPECT_TRUE(waitUntil([&] { return app.window(modal.title).active(); })) << "it did not get the keyboard";
+        // Where sway focuses a window that asks for it, the modal window asks and is the same
+        // window still; elsewhere it is shown afresh, the one way to the keyboard there.
+        if (GetParam() == "smart") {
+            EXPECT_EQ(sway->idOf(modal.title), id) << "it was shown afresh";
+        }
+        app.screenshot("focused-back-sway-" + GetParam() + "-" + modal.title.substr(0, 6),
+                       {0, 0, Desktop::kScreenWidth, Desktop::kScreenHeight});
+        app.key(modal.close);
+        ASSERT_TRUE(waitUntil([&] { return !app.window(modal.title); })) << modal.close << " did not reach it";
+        ASSERT_TRUE(waitUntil([&] { return sway->focusedTitle() == "Dittley"; }))
+            << "after it, sway focuses " << sway->focusedTitle();
     }
-    app.screenshot("about-focused-back-sway-" + GetParam(), {0, 0, Desktop::kScreenWidth, Desktop::kScreenHeight});
-    app.key("Return");
-    ASSERT_TRUE(waitUntil([&] { return !app.window("About"); })) << "Enter did not reach About";
     // The keyboard is the main window's again: Alt+Q quits.
-    ASSERT_TRUE(waitUntil([&] { return sway->focusedTitle() == "Dittley"; })) << "sway focuses " << sway->focusedTitle();
     app.key("alt+q");
     EXPECT_TRUE(app.waitForExit()) << "Alt+Q did not quit";
 }
