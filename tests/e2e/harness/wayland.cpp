@@ -271,8 +271,10 @@ std::optional<QJsonObject> swayWindow(const QJsonObject& node, const std::functi
 }  // namespace
 
 Sway::Sway(Desktop& desktop, const std::string& onActivation) : m_desktop(desktop) {
-    const passwd* user = getpwnam("nobody");
-    if (user == nullptr) throw std::runtime_error("no unprivileged user to run sway as");
+    // sway refuses to run as root: as root the suite hands it to an unprivileged user.
+    const bool asRoot = geteuid() == 0;
+    const passwd* user = asRoot ? getpwnam("nobody") : nullptr;
+    if (asRoot && user == nullptr) throw std::runtime_error("no unprivileged user to run sway as");
     char dir[] = "/tmp/dittley-e2e-sway-XXXXXX";
     if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
     m_dir = dir;
@@ -280,7 +282,7 @@ Sway::Sway(Desktop& desktop, const std::string& onActivation) : m_desktop(deskto
         std::ofstream config(m_dir / "config");
         config << "xwayland disable\nfocus_on_window_activation " << onActivation << "\n";
     }
-    if (chown(dir, user->pw_uid, user->pw_gid) != 0) throw std::runtime_error("cannot hand sway its folder");
+    if (asRoot && chown(dir, user->pw_uid, user->pw_gid) != 0) throw std::runtime_error("cannot hand sway its folder");
     Environment env = desktop.environment();
     env["HOME"] = env["XDG_RUNTIME_DIR"] = m_dir.string();
     env["SWAYSOCK"] = (m_dir / "ipc.sock").string();
@@ -290,9 +292,11 @@ Sway::Sway(Desktop& desktop, const std::string& onActivation) : m_desktop(deskto
     env["WLR_LIBINPUT_NO_DEVICES"] = "1";
     // The pointer rests on its output, where the X server then sends the keys.
     desktop.run({"xdotool", "mousemove", "1", "1"});
-    m_process = ChildProcess({{"setpriv", "--reuid=" + std::to_string(user->pw_uid),
-                               "--regid=" + std::to_string(user->pw_gid), "--clear-groups", "sway", "-c",
-                               (m_dir / "config").string()},
+    std::vector<std::string> argv{"sway", "-c", (m_dir / "config").string()};
+    if (asRoot)
+        argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(user->pw_uid),
+                                   "--regid=" + std::to_string(user->pw_gid), "--clear-groups"});
+    m_process = ChildProcess({argv,
                               env,
                               (desktop.dir() / "sway.log").string(),
                               -1,
