@@ -11,13 +11,7 @@
 namespace e2e {
 namespace {
 
-bool focused(const Accessible& a) {
-    if (!a) return false;
-    AtspiStateSet* set = atspi_accessible_get_state_set(a.raw());
-    const bool on = set != nullptr && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
-    if (set != nullptr) g_object_unref(set);
-    return on;
-}
+bool focused(const Accessible& a) { return a.focused(); }
 
 // The program with Orca running, as a blind user meets it. Nothing here listens to the sound.
 class E2eScreenReader : public EndToEnd {
@@ -233,13 +227,9 @@ TEST_F(E2eScreenReader, PauseContinueAndStopOfATypedMessageAreSpokenOnceEachAndN
     before = orca->spoken().size();
     pressAccessKey(desktop, "m");
     ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
-    // Round the whole chain: under load a reader slow to answer key events can leave the focus
-    // anywhere in it.
-    for (int k = 0; k < 22 && !focused(pause); ++k) {
-        app.key("Tab");
-        std::this_thread::sleep_for(250ms);
-    }
-    ASSERT_TRUE(focused(pause)) << orca->said(before);
+    // Round the whole chain, a press at a time: under load a reader slow to answer key events can
+    // leave the focus anywhere in it.
+    ASSERT_TRUE(tabTo(app, pause, "Tab", 22)) << orca->said(before);
     step = orca->spoken().size();
     app.key("space");
     EXPECT_GE(orca->waitToSay({"Paused"}, step), 0) << orca->said(before);
@@ -294,11 +284,7 @@ TEST_F(E2eScreenReader, AfterAPlayTabReachesThePrintedLinesAndTheArrowsReadThemL
 TEST_F(E2eScreenReader, TheVerdictIsSpokenOnceWithTheFocusOnReceive) {
     const Accessible printed = printedText();
     const Accessible receive = app.control(ATSPI_ROLE_PUSH_BUTTON, "Receive");
-    for (int k = 0; k < 4 && !focused(receive); ++k) {
-        app.key("shift+Tab");
-        std::this_thread::sleep_for(400ms);
-    }
-    ASSERT_TRUE(waitUntil([&] { return focused(receive); })) << orca->said();
+    ASSERT_TRUE(tabTo(app, receive, "shift+Tab", 22)) << orca->said();
 
     const std::size_t before = orca->spoken().size();
     app.key("space");
