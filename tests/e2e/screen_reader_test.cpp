@@ -29,6 +29,14 @@ protected:
     // The printed lines as a screen reader reads them.
     Accessible printedText() { return app.control(ATSPI_ROLE_TEXT, "Printed letters and codes"); }
 
+    // Types a message into the box and waits until the box holds it. Qt takes an access key as
+    // soon as it comes, while the keys typed before it wait until the reader has seen them: one
+    // pressed at once could play what the box held before.
+    bool typeMessage(const std::string& text) {
+        app.type(text);
+        return waitUntil([&] { return app.control(ATSPI_ROLE_TEXT, "Message").text() == text; });
+    }
+
     std::unique_ptr<ScreenReader> orca;
 };
 
@@ -80,8 +88,7 @@ TEST_F(E2eScreenReader, TheSendDrillSpeaksItsPromptAndItsVerdictWithTheCode) {
 TEST_F(E2eScreenReader, TheLettersAndCodesOfAPlayAreATextThatGrowsWhileItPlays) {
     const Accessible printed = printedText();
     ASSERT_TRUE(printed) << app.frame().describe();
-    app.type("PARIS");
-    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_TEXT, "Message").text() == "PARIS"; }));
+    ASSERT_TRUE(typeMessage("PARIS"));
     const Accessible playit = app.control(ATSPI_ROLE_PUSH_BUTTON, "Play Message");
     const std::string expected = "P = .--.\nA = .-\nR = .-.\nI = ..\nS = ...\n \n";
 
@@ -197,7 +204,7 @@ TEST_F(E2eScreenReader, PauseContinueAndStopOfATypedMessageAreSpokenOnceEachAndN
     const Accessible pause = app.control(ATSPI_ROLE_PUSH_BUTTON, "Pause");
     const std::vector<std::string> changes = {"Paused", "Playing", "Stopped"};
     // A message that plays to its end says nothing of its own.
-    app.type("EE");
+    ASSERT_TRUE(typeMessage("EE"));
     std::size_t before = orca->spoken().size();
     pressAccessKey(desktop, "m");
     ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
@@ -206,7 +213,7 @@ TEST_F(E2eScreenReader, PauseContinueAndStopOfATypedMessageAreSpokenOnceEachAndN
     for (const auto& change : changes) EXPECT_EQ(countSaid(*orca, change, before), 0) << orca->said(before);
 
     app.key("ctrl+a");
-    app.type("PARIS PARIS PARIS");
+    ASSERT_TRUE(typeMessage("PARIS PARIS PARIS")) << app.control(ATSPI_ROLE_TEXT, "Message").text();
     before = orca->spoken().size();
     pressAccessKey(desktop, "m");
     ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
@@ -242,7 +249,7 @@ TEST_F(E2eScreenReader, AfterAPlayTabReachesThePrintedLinesAndTheArrowsReadThemL
     const Accessible printed = printedText();
     ASSERT_TRUE(printed) << app.frame().describe();
     const Accessible playit = app.control(ATSPI_ROLE_PUSH_BUTTON, "Play Message");
-    app.type("PARIS");
+    ASSERT_TRUE(typeMessage("PARIS"));
     pressAccessKey(desktop, "m");
     ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
     ASSERT_TRUE(waitUntil([&] { return playit.enabled(); }));
