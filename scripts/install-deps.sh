@@ -42,7 +42,7 @@ test_packages=(
   pulseaudio pulseaudio-utils sox libsox-fmt-pulse libasound2-plugins
   pipewire pipewire-bin pipewire-pulse wireplumber
   xvfb xauth xdotool x11-utils imagemagick openbox strace inotify-tools
-  weston qt6-wayland mutter kwin-wayland kwin-style-breeze xwayland
+  weston qt6-wayland mutter kwin-wayland kwin-style-breeze xwayland sway
   libx11-dev libxtst-dev libatspi2.0-dev at-spi2-core dbus-daemon libglib2.0-bin
   orca speech-dispatcher
   lintian autopkgtest appstream desktop-file-utils librsvg2-bin file diffoscope-minimal

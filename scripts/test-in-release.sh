@@ -14,6 +14,7 @@
 # --package-only leaves the test command out. DEBIAN_MIRROR chooses the mirror (debootstrap's
 # default otherwise); DEB_BUILD_OPTIONS goes to the package build. The roots are made under
 # /var/tmp and removed at the end unless --keep is given; the log of each step goes to stdout.
+# DITTLEY_WINDOWS=0 leaves the test command's Windows stage out there too.
 set -euo pipefail
 release=${1:?usage: $0 <release> [--keep] [--package-only]}
 shift
@@ -88,8 +89,9 @@ mount_into() {  # <root>: what a build and the tests' private servers need; neve
 
 in_root() {  # <root> <command...>: as a login of root there, with a plain environment
   local r=$1; shift
+  # DITTLEY_WINDOWS=0, if given, reaches the test command there (it leaves the Windows stage out).
   env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-    TERM="${TERM:-dumb}" CI=true chroot "$r" "$@"
+    TERM="${TERM:-dumb}" CI=true ${DITTLEY_WINDOWS:+DITTLEY_WINDOWS="$DITTLEY_WINDOWS"} chroot "$r" "$@"
 }
 
 elapsed() { local s=$(($(date +%s) - $1)); printf '%d min %02d s' $((s / 60)) $((s % 60)); }

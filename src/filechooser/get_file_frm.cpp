@@ -36,11 +36,15 @@ int modifierMask(Qt::KeyboardModifiers modifiers) {
 }
 
 QLabel* makeLabel(const QString& caption, QWidget* buddy, const QRect& geometry, QWidget* parent) {
-    auto* label = new QLabel(caption, parent);
+    auto* label = new QLabel(parent);
     label->setGeometry(geometry);
     // The buddy only makes the access letter show underlined; the moves themselves happen
     // on the key's release (Form_KeyUp), so the label's own shortcut is swallowed.
+    // It comes before the caption: setting the caption announces the label's name as it is at
+    // that moment, with the '&' still in it while there is no buddy, and a screen reader that
+    // takes names from such announcements (AT-SPI from Qt 6.8) would keep that one.
     label->setBuddy(buddy);
+    label->setText(caption);
     return label;
 }
 

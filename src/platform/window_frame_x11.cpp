@@ -116,7 +116,11 @@ void bringBack(QWidget& window) {
         // A compositor tells its clients nothing of minimising, may honour a later activation of
         // another window of the program instead, or none at all. If the window has not got the
         // keyboard in a moment while the program still has it, it is shown afresh.
-        window.activateWindow();
+        // The toolkit asks the compositor to activate each window that gets the keyboard, as
+        // soon as it has handled that: asked from the event loop, this window's request comes
+        // after the one for a blocked window that just got it, and a compositor that honours
+        // both in turn ends on this one.
+        QTimer::singleShot(0, &window, [&window] { window.activateWindow(); });
         QTimer::singleShot(kActivationGrace, &window, [&window] {
             if (window.isVisible() && !window.isActiveWindow() && QGuiApplication::focusWindow() != nullptr)
                 showAfresh(window);

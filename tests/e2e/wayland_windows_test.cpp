@@ -68,7 +68,9 @@ protected:
     // Where the compositor knows a dialog's parent, it places the dialog on it: centred across
     // it, and below its top edge (mutter: right under the main window's title; KWin: centred).
     void expectOnTheMainWindow(const Rect& dialog, const std::string& name) {
-        if (GetParam() == CompositorKind::Weston) return;  // weston places every window at random
+        // weston's desktop shell places every window at random on the output, its parent
+        // notwithstanding, and offers no protocol that would say where.
+        if (GetParam() == CompositorKind::Weston) return;
         EXPECT_LE(std::abs(dialog.centreX() - main.centreX()), 3) << name << " at x " << dialog.x << on();
         EXPECT_GE(dialog.y, main.y - 40) << name << " at y " << dialog.y << ", over the main window's title" << on();
         EXPECT_LE(dialog.bottom(), main.bottom() + 40) << name << " at y " << dialog.y << on();
@@ -298,6 +300,71 @@ TEST_F(E2eKWinXWaylandWindows, AClickOnTheMainWindowWhileTheChooserIsOpenLeavesT
     app.key("Escape");
     EXPECT_TRUE(app.running());
 }
+
+// On sway, the user moves the focus with its own commands, also to a main window that a modal
+// window blocks; the focus is to pass on to the modal window, with sway's default answer to a
+// program's activation request (mark the window, focus nothing) and with one that focuses it.
+class E2eSwayWindows : public EndToEnd, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        sway.emplace(desktop, GetParam());
+        app.start(sway->clientEnvironment());
+        ASSERT_TRUE(waitUntil([&] { return app.frame() && sway->focusedTitle() == "Dittley"; }))
+            << "the main window did not appear with the keyboard on sway\n" << app.log();
+        // Settled: the window is drawn with its focus where it belongs.
+        std::this_thread::sleep_for(500ms);
+    }
+
+    void TearDown() override {
+        EndToEnd::TearDown();
+        app.stop();
+        sway.reset();
+    }
+
+    std::optional<Sway> sway;
+};
+
+TEST_P(E2eSwayWindows, FocusMovedToTheMainWindowUnderAModalWindowPassesToIt) {
+    struct Modal {
+        std::string title;
+        std::vector<std::string> open;  // the keys that open it from the main window
+        std::string close;
+    };
+    const Modal modals[] = {{"About", {"alt+h", "a"}, "Return"}, {"select a text file", {"alt+l"}, "Escape"}};
+    for (const Modal& modal : modals) {
+        SCOPED_TRACE(modal.title);
+        for (const std::string& keys : modal.open) {
+            app.key(keys);
+            std::this_thread::sleep_for(300ms);
+        }
+        ASSERT_TRUE(waitUntil([&] { return app.window(modal.title) && sway->focusedTitle() == modal.title; }))
+            << "it did not open with the keyboard; sway focuses " << sway->focusedTitle();
+        const long long id = sway->idOf(modal.title);
+        sway->message({"[title=\"^Dittley$\"] focus"});
+        EXPECT_TRUE(waitUntil([&] { return sway->focusedTitle() == modal.title; }))
+            << "the focus stayed on " << sway->focusedTitle();
+        EXPECT_TRUE(waitUntil([&] { return app.window(modal.title).active(); })) << "it did not get the keyboard";
+        // Where sway focuses a window that asks for it, the modal window asks and is the same
+        // window still; elsewhere it is shown afresh, the one way to the keyboard there.
+        if (GetParam() == "smart") {
+            EXPECT_EQ(sway->idOf(modal.title), id) << "it was shown afresh";
+        }
+        app.screenshot("focused-back-sway-" + GetParam() + "-" + modal.title.substr(0, 6),
+                       {0, 0, Desktop::kScreenWidth, Desktop::kScreenHeight});
+        app.key(modal.close);
+        ASSERT_TRUE(waitUntil([&] { return !app.window(modal.title); })) << modal.close << " did not reach it";
+        ASSERT_TRUE(waitUntil([&] { return sway->focusedTitle() == "Dittley"; }))
+            << "after it, sway focuses " << sway->focusedTitle();
+    }
+    // The keyboard is the main window's again: Alt+Q quits.
+    app.key("alt+q");
+    EXPECT_TRUE(app.waitForExit()) << "Alt+Q did not quit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Activation, E2eSwayWindows, ::testing::Values("urgent", "smart"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param == "urgent" ? std::string("SwaysDefault") : std::string("FocusOnActivation");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Compositors, E2eWaylandWindows,
                          ::testing::Values(CompositorKind::Weston, CompositorKind::Mutter, CompositorKind::KWin),

@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -310,6 +314,59 @@ TEST_F(ChooseFileTest, TabIntoAListMakesAnItemCurrentThatItsAccessibleChildNames
         EXPECT_EQ(d.Text1->text(), "a.txt");
         d.reject();
     });
+}
+
+// Each name a label announces, as the announcement tells it: Qt's AT-SPI bridge (from Qt 6.8)
+// sends the name of that moment with the event, and a screen reader keeps it as the name.
+std::vector<std::pair<const QObject*, QString>> g_announcedNames;
+void recordNames(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::NameChanged && qobject_cast<QLabel*>(event->object()))
+        g_announcedNames.emplace_back(event->object(), event->accessibleInterface()->text(QAccessible::Name));
+}
+
+// Accessibility switched on as a screen reader's bridge does: announcements are made (Qt before 6.8
+// makes none while the platform's side is off, as offscreen it always is).
+void setBridgeActive(bool active) {
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(active);
+}
+
+TEST(GetFileFrmAccessibility, EachCaptionIsNamedWithoutItsAccessMarkFromItsFirstAnnouncementOn) {
+    g_announcedNames.clear();
+    setBridgeActive(true);
+    ASSERT_TRUE(QAccessible::isActive());
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordNames);
+    GetFileFrm d;
+    QAccessible::installUpdateHandler(before);
+    setBridgeActive(false);
+
+    const struct { QLabel* label; QWidget* control; QString name; } captions[] = {
+        {d.Label2, d.Text1, "File Name:"},
+        {d.Label3, d.FileTypes, "List Files of Type:"},
+        {d.Label4, d.Dir1, "Directories:"},
+        {d.Label5, d.Drive1, "Drives:"},
+    };
+    for (const auto& c : captions) {
+        QAccessibleInterface* label = QAccessible::queryAccessibleInterface(c.label);
+        EXPECT_EQ(label->text(QAccessible::Name), c.name);
+        // The access letter and the relation to its control stay.
+        EXPECT_EQ(c.label->buddy(), c.control) << c.name.toStdString();
+        EXPECT_TRUE(c.label->text().contains('&')) << c.name.toStdString();
+        const auto labelled = label->relations(QAccessible::Labelled);
+        EXPECT_TRUE(std::any_of(labelled.begin(), labelled.end(),
+                                [&](const auto& r) { return r.first->object() == c.control; }))
+            << c.name.toStdString();
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(d.Text1)->text(QAccessible::Name), "File Name:");
+
+    for (const auto& c : captions) {
+        int announced = 0;
+        for (const auto& [object, name] : g_announcedNames) {
+            if (object != c.label) continue;
+            ++announced;
+            EXPECT_EQ(name, c.name);
+        }
+        EXPECT_GT(announced, 0) << c.name.toStdString();
+    }
 }
 
 TEST_F(ChooseFileTest, TheNameBoxIsOneRunOfTextAndEditsAsTypingDoes) {

@@ -2,11 +2,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <pwd.h>
 #include <unistd.h>
 
 #include "harness/wait.h"
@@ -246,6 +254,98 @@ void Compositor::pointAtOutput() const {
     // Its top left corner, where no window of the program lies.
     m_desktop.run({"xdotool", "mousemove", "0", "0"});
     m_desktop.run({"xdotool", "mousemove", std::to_string(output().x + 1), std::to_string(output().y + 1)});
+}
+
+namespace {
+
+// The window of this title in sway's tree of windows, searched depth first, tiled and floating.
+std::optional<QJsonObject> swayWindow(const QJsonObject& node, const std::function<bool(const QJsonObject&)>& match) {
+    if (node.value("type").toString() == "con" || node.value("type").toString() == "floating_con")
+        if (node.contains("app_id") && match(node)) return node;
+    for (const char* children : {"nodes", "floating_nodes"})
+        for (const QJsonValue& child : node.value(children).toArray())
+            if (auto found = swayWindow(child.toObject(), match)) return found;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Sway::Sway(Desktop& desktop, const std::string& onActivation) : m_desktop(desktop) {
+    // sway refuses to run as root: as root the suite hands it to an unprivileged user.
+    const bool asRoot = geteuid() == 0;
+    const passwd* user = asRoot ? getpwnam("nobody") : nullptr;
+    if (asRoot && user == nullptr) throw std::runtime_error("no unprivileged user to run sway as");
+    char dir[] = "/tmp/dittley-e2e-sway-XXXXXX";
+    if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
+    m_dir = dir;
+    {
+        std::ofstream config(m_dir / "config");
+        config << "xwayland disable\nfocus_on_window_activation " << onActivation << "\n";
+    }
+    if (asRoot && chown(dir, user->pw_uid, user->pw_gid) != 0) throw std::runtime_error("cannot hand sway its folder");
+    Environment env = desktop.environment();
+    env["HOME"] = env["XDG_RUNTIME_DIR"] = m_dir.string();
+    env["SWAYSOCK"] = (m_dir / "ipc.sock").string();
+    // Its X11 backend with the software renderer, and no input devices but the X server's.
+    env["WLR_BACKENDS"] = "x11";
+    env["WLR_RENDERER"] = "pixman";
+    env["WLR_LIBINPUT_NO_DEVICES"] = "1";
+    // The pointer rests on its output, where the X server then sends the keys.
+    desktop.run({"xdotool", "mousemove", "1", "1"});
+    std::vector<std::string> argv{"sway", "-c", (m_dir / "config").string()};
+    if (asRoot)
+        argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(user->pw_uid),
+                                   "--regid=" + std::to_string(user->pw_gid), "--clear-groups"});
+    m_process = ChildProcess({argv,
+                              env,
+                              (desktop.dir() / "sway.log").string(),
+                              -1,
+                              {}});
+    const bool up = waitUntil([&] {
+        if (!m_process.running()) return false;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos) m_socket = entry.path().string();
+        }
+        return !m_socket.empty() &&
+               runCommand({"swaymsg", "-t", "get_outputs"}, clientEnvironment()).status == 0;
+    });
+    if (!up) throw std::runtime_error("sway did not start");
+}
+
+Sway::~Sway() {
+    m_process.stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+}
+
+Environment Sway::clientEnvironment() const {
+    Environment env = m_desktop.environment();
+    env["WAYLAND_DISPLAY"] = m_socket;  // a path: its folder is not the program's runtime folder
+    env["QT_QPA_PLATFORM"] = "wayland";
+    env["SWAYSOCK"] = (m_dir / "ipc.sock").string();
+    return env;
+}
+
+std::string Sway::message(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{"swaymsg"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const RunResult r = runCommand(argv, clientEnvironment());
+    if (r.status != 0) throw std::runtime_error("swaymsg failed: " + r.output);
+    return r.output;
+}
+
+std::string Sway::focusedTitle() const {
+    const QJsonObject tree = QJsonDocument::fromJson(QByteArray::fromStdString(message({"-t", "get_tree"}))).object();
+    const auto window = swayWindow(tree, [](const QJsonObject& w) { return w.value("focused").toBool(); });
+    return window ? window->value("name").toString().toStdString() : std::string();
+}
+
+long long Sway::idOf(const std::string& title) const {
+    const QJsonObject tree = QJsonDocument::fromJson(QByteArray::fromStdString(message({"-t", "get_tree"}))).object();
+    const QString name = QString::fromStdString(title);
+    const auto window = swayWindow(tree, [&](const QJsonObject& w) { return w.value("name").toString() == name; });
+    return window ? window->value("id").toInteger() : 0;
 }
 
 }  // namespace e2e

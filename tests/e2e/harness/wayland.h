@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -73,6 +74,35 @@ private:
     std::string m_socket;
     ChildProcess m_process;
     bool m_xwayland = false;
+};
+
+// sway, the tiling compositor, nested in the desktop's X server through its wlroots X11
+// backend, so that xdotool's keys reach it as a user's do. It refuses to run as root: it runs as
+// the system's unprivileged user, in a folder of its own that that user owns. It draws the title
+// bars, tiles the main window over its whole output and floats dialogs centred on it.
+class Sway {
+public:
+    // `onActivation`: its focus_on_window_activation, what it does when a program asks it to
+    // activate a window: "urgent", its default, only marks the window; "smart" focuses it.
+    Sway(Desktop& desktop, const std::string& onActivation);
+    ~Sway();
+    Sway(const Sway&) = delete;
+    Sway& operator=(const Sway&) = delete;
+
+    Environment clientEnvironment() const;
+    // swaymsg with these arguments, as a user types it; its output.
+    std::string message(const std::vector<std::string>& args) const;
+    // The title of the window that has the keyboard; empty if none has.
+    std::string focusedTitle() const;
+    // sway's id of the window of this title, 0 if there is none: a window shown afresh gets a
+    // new one.
+    long long idOf(const std::string& title) const;
+
+private:
+    Desktop& m_desktop;
+    std::filesystem::path m_dir;
+    std::string m_socket;
+    ChildProcess m_process;
 };
 
 }  // namespace e2e
