@@ -131,15 +131,33 @@ fi
 # --- Dittley -----------------------------------------------------------------------------------
 # The tests run under wine64 (CTest and their discovery alike), in a Wine prefix of the build's
 # own (scripts/test-windows.sh makes it), finding Qt's and the compiler's DLLs through WINEPATH
-# (Z: is the Linux root).
+# (Z: is the Linux root). Wine's own errors are shown (its fix-me notes are not): a program that
+# Wine fails to start or to keep running would otherwise end with no output at all.
 cat >"$win/wine-run.sh" <<EOF
 #!/usr/bin/env bash
 # Made by scripts/build-windows.sh: runs a cross-built program under wine64.
 export WINEPREFIX=\${WINEPREFIX:-$win/wine-tests}
-export WINEDEBUG=\${WINEDEBUG:--all}
+export WINEDEBUG=\${WINEDEBUG:-fixme-all}
 export WINEDLLOVERRIDES=\${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export WINEPATH='Z:${win//\//\\}\\qt\\bin;Z:${gcc_dlls//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib'
-exec /usr/lib/wine/wine64 "\$@"
+# DITTLEY_WINE_SERVER_KEPT=1: the prefix's server was started to stay up for the whole run
+# (scripts/test-windows.sh). No program runs without it, and a program whose server went away
+# ends with a status that says nothing of the program itself.
+kept() { [ "\${DITTLEY_WINE_SERVER_KEPT:-}" = 1 ]; }
+server_up() { /usr/lib/wine/wineserver -k0 2>/dev/null; }
+if kept && ! server_up; then
+  echo "wine-run.sh: the Wine server of \$WINEPREFIX is not running: \$1 not started" >&2
+  exit 125
+fi
+/usr/lib/wine/wine64 "\$@"
+status=\$?
+# Even a status of 0: a program whose server goes away early ends so, having run nothing.
+if kept && ! server_up; then
+  echo "wine-run.sh: the Wine server of \$WINEPREFIX went away while \$1 ran (status \$status)" >&2
+  exit 125
+fi
+[ "\$status" -gt 128 ] && echo "wine-run.sh: \$1 was ended by signal \$((status - 128)) under Wine" >&2
+exit "\$status"
 EOF
 chmod +x "$win/wine-run.sh"
 begin "Dittley for Windows ($jobs jobs)"

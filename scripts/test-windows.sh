@@ -20,10 +20,30 @@ windows_stage() {
   # a short temporary folder (the chooser's tests show it whole in a label), and the fonts Qt's
   # offscreen platform reads (Wine passes no QT_ variable of the environment on to Windows).
   prefix=$win/wine-tests
+  local wineserver=/usr/lib/wine/wineserver
+  # A server of an earlier run on this prefix (one that was stopped half-way) goes first.
+  WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
+  WINEPREFIX=$prefix timeout 30 "$wineserver" -w 2>/dev/null || true
   rm -rf "$prefix"
+  mkdir -p "$prefix"
   local step
   step=$(date +%s)
-  WINEPREFIX=$prefix "$win/wine-run.sh" wineboot -i >/dev/null 2>&1
+  # One Wine server for the whole run, started before the prefix is made and kept up until the
+  # tests are done. Debian's wineserver ends as soon as no program runs: between two tests it
+  # would wind down, a test that starts meanwhile waits some 10 s for it or loses its server
+  # (and then ends with no output at all), and the next starts a server and boots the prefix
+  # anew.
+  if ! WINEPREFIX=$prefix "$wineserver" -p || ! WINEPREFIX=$prefix "$wineserver" -k0 2>/dev/null; then
+    echo "the Wine server did not start for $prefix" >&2
+    return 1
+  fi
+  # Its first program boots the prefix (wineboot --init and the services) before any test runs.
+  if ! WINEPREFIX=$prefix "$win/wine-run.sh" wineboot -i >"$win/logs/wine-prefix.log" 2>&1; then
+    cat "$win/logs/wine-prefix.log" >&2
+    echo "Wine could not make the prefix $prefix (its output above)" >&2
+    WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
+    return 1
+  fi
   local reg=(WINEPREFIX="$prefix" "$win/wine-run.sh" reg add 'HKCU\Environment' /f /v)
   env "${reg[@]}" TEMP /d 'C:\tmp' >/dev/null 2>&1
   env "${reg[@]}" TMP /d 'C:\tmp' >/dev/null 2>&1
@@ -32,10 +52,12 @@ windows_stage() {
   echo "   Wine prefix: $(($(date +%s) - step)) s" >&2
 
   step=$(date +%s)
-  WINEPREFIX=$prefix ctest --test-dir "$win/dittley" --output-on-failure -j "${DITTLEY_WINDOWS_JOBS:-$(nproc)}" \
-    --timeout 180 || status=$?
+  # DITTLEY_WINE_SERVER_KEPT: wine-run.sh says so when a program finds that server gone.
+  WINEPREFIX=$prefix DITTLEY_WINE_SERVER_KEPT=1 ctest --test-dir "$win/dittley" --output-on-failure \
+    -j "${DITTLEY_WINDOWS_JOBS:-$(nproc)}" --timeout 180 || status=$?
   echo "   unit tests under Wine: $(($(date +%s) - step)) s" >&2
-  WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+  WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
+  WINEPREFIX=$prefix timeout 30 "$wineserver" -w 2>/dev/null || true
 
   # The installed program, judged by the end-to-end suite's listener, a Linux program: from the
   # test command's build (DITTLEY_HOST_BUILD) or from a small build of its own.

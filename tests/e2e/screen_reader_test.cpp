@@ -11,13 +11,7 @@
 namespace e2e {
 namespace {
 
-bool focused(const Accessible& a) {
-    if (!a) return false;
-    AtspiStateSet* set = atspi_accessible_get_state_set(a.raw());
-    const bool on = set != nullptr && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
-    if (set != nullptr) g_object_unref(set);
-    return on;
-}
+bool focused(const Accessible& a) { return a.focused(); }
 
 // The program with Orca running, as a blind user meets it. Nothing here listens to the sound.
 class E2eScreenReader : public EndToEnd {
@@ -34,6 +28,14 @@ protected:
 
     // The printed lines as a screen reader reads them.
     Accessible printedText() { return app.control(ATSPI_ROLE_TEXT, "Printed letters and codes"); }
+
+    // Types a message into the box and waits until the box holds it. Qt takes an access key as
+    // soon as it comes, while the keys typed before it wait until the reader has seen them: one
+    // pressed at once could play what the box held before.
+    bool typeMessage(const std::string& text) {
+        app.type(text);
+        return waitUntil([&] { return app.control(ATSPI_ROLE_TEXT, "Message").text() == text; });
+    }
 
     std::unique_ptr<ScreenReader> orca;
 };
@@ -86,8 +88,7 @@ TEST_F(E2eScreenReader, TheSendDrillSpeaksItsPromptAndItsVerdictWithTheCode) {
 TEST_F(E2eScreenReader, TheLettersAndCodesOfAPlayAreATextThatGrowsWhileItPlays) {
     const Accessible printed = printedText();
     ASSERT_TRUE(printed) << app.frame().describe();
-    app.type("PARIS");
-    ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_TEXT, "Message").text() == "PARIS"; }));
+    ASSERT_TRUE(typeMessage("PARIS"));
     const Accessible playit = app.control(ATSPI_ROLE_PUSH_BUTTON, "Play Message");
     const std::string expected = "P = .--.\nA = .-\nR = .-.\nI = ..\nS = ...\n \n";
 
@@ -203,7 +204,7 @@ TEST_F(E2eScreenReader, PauseContinueAndStopOfATypedMessageAreSpokenOnceEachAndN
     const Accessible pause = app.control(ATSPI_ROLE_PUSH_BUTTON, "Pause");
     const std::vector<std::string> changes = {"Paused", "Playing", "Stopped"};
     // A message that plays to its end says nothing of its own.
-    app.type("EE");
+    ASSERT_TRUE(typeMessage("EE"));
     std::size_t before = orca->spoken().size();
     pressAccessKey(desktop, "m");
     ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
@@ -212,7 +213,7 @@ TEST_F(E2eScreenReader, PauseContinueAndStopOfATypedMessageAreSpokenOnceEachAndN
     for (const auto& change : changes) EXPECT_EQ(countSaid(*orca, change, before), 0) << orca->said(before);
 
     app.key("ctrl+a");
-    app.type("PARIS PARIS PARIS");
+    ASSERT_TRUE(typeMessage("PARIS PARIS PARIS")) << app.control(ATSPI_ROLE_TEXT, "Message").text();
     before = orca->spoken().size();
     pressAccessKey(desktop, "m");
     ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
@@ -233,13 +234,9 @@ TEST_F(E2eScreenReader, PauseContinueAndStopOfATypedMessageAreSpokenOnceEachAndN
     before = orca->spoken().size();
     pressAccessKey(desktop, "m");
     ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
-    // Round the whole chain: under load a reader slow to answer key events can leave the focus
-    // anywhere in it.
-    for (int k = 0; k < 22 && !focused(pause); ++k) {
-        app.key("Tab");
-        std::this_thread::sleep_for(250ms);
-    }
-    ASSERT_TRUE(focused(pause)) << orca->said(before);
+    // Round the whole chain, a press at a time: under load a reader slow to answer key events can
+    // leave the focus anywhere in it.
+    ASSERT_TRUE(tabTo(app, pause, "Tab", 22)) << orca->said(before);
     step = orca->spoken().size();
     app.key("space");
     EXPECT_GE(orca->waitToSay({"Paused"}, step), 0) << orca->said(before);
@@ -252,7 +249,7 @@ TEST_F(E2eScreenReader, AfterAPlayTabReachesThePrintedLinesAndTheArrowsReadThemL
     const Accessible printed = printedText();
     ASSERT_TRUE(printed) << app.frame().describe();
     const Accessible playit = app.control(ATSPI_ROLE_PUSH_BUTTON, "Play Message");
-    app.type("PARIS");
+    ASSERT_TRUE(typeMessage("PARIS"));
     pressAccessKey(desktop, "m");
     ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
     ASSERT_TRUE(waitUntil([&] { return playit.enabled(); }));
@@ -294,11 +291,7 @@ TEST_F(E2eScreenReader, AfterAPlayTabReachesThePrintedLinesAndTheArrowsReadThemL
 TEST_F(E2eScreenReader, TheVerdictIsSpokenOnceWithTheFocusOnReceive) {
     const Accessible printed = printedText();
     const Accessible receive = app.control(ATSPI_ROLE_PUSH_BUTTON, "Receive");
-    for (int k = 0; k < 4 && !focused(receive); ++k) {
-        app.key("shift+Tab");
-        std::this_thread::sleep_for(400ms);
-    }
-    ASSERT_TRUE(waitUntil([&] { return focused(receive); })) << orca->said();
+    ASSERT_TRUE(tabTo(app, receive, "shift+Tab", 22)) << orca->said();
 
     const std::size_t before = orca->spoken().size();
     app.key("space");

@@ -388,16 +388,20 @@ protected:
 TEST_P(E2eSwayWindows, FocusMovedToTheMainWindowUnderAModalWindowPassesToIt) {
     struct Modal {
         std::string title;
-        std::vector<std::string> open;  // the keys that open it from the main window
+        std::string menuItem;  // the item of the Help menu that opens it, or none
+        std::string open;      // the key that opens it from the main window or that menu
         std::string close;
     };
-    const Modal modals[] = {{"About", {"alt+h", "a"}, "Return"}, {"select a text file", {"alt+l"}, "Escape"}};
+    const Modal modals[] = {{"About", "About Dittley...", "a", "Return"}, {"select a text file", "", "alt+l", "Escape"}};
     for (const Modal& modal : modals) {
         SCOPED_TRACE(modal.title);
-        for (const std::string& keys : modal.open) {
-            app.key(keys);
-            std::this_thread::sleep_for(300ms);
+        if (!modal.menuItem.empty()) {
+            app.key("alt+h");
+            // The item's key goes once the menu is open: sent before, it would be typed into the message box.
+            ASSERT_TRUE(waitUntil([&] { return app.control(ATSPI_ROLE_MENU_ITEM, modal.menuItem).showing(); }))
+                << "the Help menu did not open";
         }
+        app.key(modal.open);
         ASSERT_TRUE(waitUntil([&] { return app.window(modal.title) && sway->focusedTitle() == modal.title; }))
             << "it did not open with the keyboard; sway focuses " << sway->focusedTitle();
         const long long id = sway->idOf(modal.title);

@@ -101,6 +101,7 @@ bool Accessible::showing() const { return m_object != nullptr && hasState(m_obje
 bool Accessible::enabled() const { return m_object != nullptr && hasState(m_object, ATSPI_STATE_ENABLED); }
 bool Accessible::checked() const { return m_object != nullptr && hasState(m_object, ATSPI_STATE_CHECKED); }
 bool Accessible::active() const { return m_object != nullptr && hasState(m_object, ATSPI_STATE_ACTIVE); }
+bool Accessible::focused() const { return m_object != nullptr && hasState(m_object, ATSPI_STATE_FOCUSED); }
 
 Rect Accessible::extents() const {
     Rect r;

@@ -34,6 +34,7 @@ public:
     bool enabled() const;
     bool checked() const;
     bool active() const;  // a window with the keyboard
+    bool focused() const;  // the control with the keyboard
     Rect extents() const;  // on the screen
     std::string text() const;  // what a text box holds
 

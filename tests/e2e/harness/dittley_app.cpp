@@ -84,6 +84,9 @@ void DittleyApp::focusMessageBox() {
     const Accessible box = control(ATSPI_ROLE_TEXT, "Message");
     if (!box) throw std::runtime_error("no message box");
     click(box.extents());
+    // The test's keys go where the keyboard is: on once the click has put it here.
+    if (!waitUntil([&] { return box.focused(); }))
+        throw std::runtime_error("the message box did not take the keyboard; program log:\n" + log());
 }
 
 void DittleyApp::click(const Rect& r) {

@@ -43,7 +43,8 @@ public:
     // A shown window of the program other than the main window, by its title.
     Accessible window(const std::string& name);
 
-    // Without a window manager a click is what gives the main window the keyboard.
+    // Without a window manager a click is what gives the main window the keyboard. Returns once
+    // the message box has it.
     void focusMessageBox();
     void click(const Rect& r);
     void key(const std::string& keys);       // xdotool key names: "alt+m", "Return"

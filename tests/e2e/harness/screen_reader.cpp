@@ -205,4 +205,50 @@ const std::vector<TextEvents::Change>& TextEvents::changes() {
     return m_changes;
 }
 
+FocusEvents::FocusEvents() {
+    m_listener = atspi_event_listener_new(reinterpret_cast<AtspiEventListenerCB>(&FocusEvents::onEvent), this, nullptr);
+    GError* error = nullptr;
+    atspi_event_listener_register(m_listener, "object:state-changed:focused", &error);
+    if (error != nullptr) {
+        const std::string why = error->message;
+        g_error_free(error);
+        throw std::runtime_error("cannot listen to focus events: " + why);
+    }
+}
+
+FocusEvents::~FocusEvents() {
+    atspi_event_listener_deregister(m_listener, "object:state-changed:focused", nullptr);
+    g_object_unref(m_listener);
+}
+
+void FocusEvents::onEvent(void* e, void* self) {
+    auto* event = static_cast<AtspiEvent*>(e);
+    if (event->detail1 == 1 && event->source != nullptr) static_cast<FocusEvents*>(self)->m_gained.push_back(event->source);
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+const std::vector<const void*>& FocusEvents::gained() {
+    for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+    return m_gained;
+}
+
+bool tabTo(DittleyApp& app, const Accessible& target, const std::string& key, int presses) {
+    FocusEvents events;
+    for (int k = 0; k < presses; ++k) {
+        if (target.focused()) return true;
+        const std::size_t before = events.gained().size();
+        app.key(key);
+        if (!waitUntil([&] { return events.gained().size() > before; })) return false;
+        // One press can move the focus in more than one step (into a group, then onto its
+        // option): the last of them counts, once no other follows.
+        for (std::size_t seen = 0; seen != events.gained().size();) {
+            seen = events.gained().size();
+            std::this_thread::sleep_for(200ms);
+        }
+        if (events.gained().back() == target.raw()) return true;
+    }
+    return target.focused();
+}
+
 }  // namespace e2e

@@ -9,6 +9,7 @@
 #include "harness/child_process.h"
 #include "harness/accessibility.h"
 #include "harness/desktop.h"
+#include "harness/dittley_app.h"
 
 typedef struct _AtspiEventListener AtspiEventListener;
 
@@ -78,5 +79,29 @@ private:
     AtspiEventListener* m_listener = nullptr;
     std::vector<Change> m_changes;
 };
+
+// The controls that gained the focus, as a screen reader is told of them.
+class FocusEvents {
+public:
+    FocusEvents();
+    ~FocusEvents();
+    FocusEvents(const FocusEvents&) = delete;
+    FocusEvents& operator=(const FocusEvents&) = delete;
+
+    // Takes in the events that have arrived; returns every control that gained the focus so far,
+    // in order (compared by object, never read).
+    const std::vector<const void*>& gained();
+
+private:
+    static void onEvent(void* event, void* self);
+    AtspiEventListener* m_listener = nullptr;
+    std::vector<const void*> m_gained;
+};
+
+// Presses `key` ("Tab", "shift+Tab") until `target` has the focus, at most `presses` times, and
+// says whether it got there. Each press waits until the focus has moved: a screen reader slow to
+// hand key events back holds them up, and a press sent meanwhile would carry the focus past the
+// target once they all arrive.
+bool tabTo(DittleyApp& app, const Accessible& target, const std::string& key, int presses);
 
 }  // namespace e2e
