@@ -212,13 +212,17 @@ TEST_F(E2eScreenReader, PauseContinueAndStopOfATypedMessageAreSpokenOnceEachAndN
     std::this_thread::sleep_for(1s);
     for (const auto& change : changes) EXPECT_EQ(countSaid(*orca, change, before), 0) << orca->said(before);
 
+    // Some 30 s at 15 wpm: under load the reader may take many seconds to speak each change, and
+    // Alt+S must still find the message playing (on an idle window it opens Settings).
     app.key("ctrl+a");
-    ASSERT_TRUE(typeMessage("PARIS PARIS PARIS")) << app.control(ATSPI_ROLE_TEXT, "Message").text();
+    ASSERT_TRUE(typeMessage("PARIS PARIS PARIS PARIS PARIS PARIS PARIS PARIS"))
+        << app.control(ATSPI_ROLE_TEXT, "Message").text();
     before = orca->spoken().size();
     pressAccessKey(desktop, "m");
     ASSERT_TRUE(waitUntil([&] { return !playit.enabled(); }));
     std::size_t step = orca->spoken().size();
     for (const auto& [key, change] : {std::pair{"p", "Paused"}, {"c", "Playing"}, {"s", "Stopped"}}) {
+        ASSERT_FALSE(playit.enabled()) << "the message ended before Alt+" << key << "\n" << orca->said(before);
         pressAccessKey(desktop, key);
         const int said = orca->waitToSay({change}, step);
         ASSERT_GE(said, 0) << "Alt+" << key << "\n" << orca->said(before);
