@@ -35,6 +35,26 @@ std::vector<std::string> utterances(const std::string& log) {
     return out;
 }
 
+// A listener for one kind of event, registered on the accessibility bus.
+AtspiEventListener* listenTo(const char* event, AtspiEventListenerCB onEvent, void* self) {
+    AtspiEventListener* listener = atspi_event_listener_new(onEvent, self, nullptr);
+    GError* error = nullptr;
+    atspi_event_listener_register(listener, event, &error);
+    if (error != nullptr) {
+        const std::string why = error->message;
+        g_error_free(error);
+        g_object_unref(listener);
+        throw std::runtime_error(std::string("cannot listen to ") + event + ": " + why);
+    }
+    return listener;
+}
+
+// Delivers the events that have arrived to their listeners.
+void takeInEvents() {
+    for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+}
+
 }  // namespace
 
 ScreenReader::ScreenReader(const Desktop& desktop) : m_desktop(desktop) {
@@ -167,14 +187,7 @@ void pressAccessKey(const Desktop& desktop, const std::string& letter) {
 }
 
 TextEvents::TextEvents(const Accessible& text) : m_text(text) {
-    m_listener = atspi_event_listener_new(reinterpret_cast<AtspiEventListenerCB>(&TextEvents::onEvent), this, nullptr);
-    GError* error = nullptr;
-    atspi_event_listener_register(m_listener, "object:text-changed", &error);
-    if (error != nullptr) {
-        const std::string why = error->message;
-        g_error_free(error);
-        throw std::runtime_error("cannot listen to text events: " + why);
-    }
+    m_listener = listenTo("object:text-changed", reinterpret_cast<AtspiEventListenerCB>(&TextEvents::onEvent), this);
 }
 
 TextEvents::~TextEvents() {
@@ -200,20 +213,12 @@ void TextEvents::onEvent(void* e, void* self) {
 }
 
 const std::vector<TextEvents::Change>& TextEvents::changes() {
-    for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
+    takeInEvents();
     return m_changes;
 }
 
 FocusEvents::FocusEvents() {
-    m_listener = atspi_event_listener_new(reinterpret_cast<AtspiEventListenerCB>(&FocusEvents::onEvent), this, nullptr);
-    GError* error = nullptr;
-    atspi_event_listener_register(m_listener, "object:state-changed:focused", &error);
-    if (error != nullptr) {
-        const std::string why = error->message;
-        g_error_free(error);
-        throw std::runtime_error("cannot listen to focus events: " + why);
-    }
+    m_listener = listenTo("object:state-changed:focused", reinterpret_cast<AtspiEventListenerCB>(&FocusEvents::onEvent), this);
 }
 
 FocusEvents::~FocusEvents() {
@@ -228,8 +233,7 @@ void FocusEvents::onEvent(void* e, void* self) {
 }
 
 const std::vector<const void*>& FocusEvents::gained() {
-    for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
+    takeInEvents();
     return m_gained;
 }
 
